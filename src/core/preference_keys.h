@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string_view>
+
+namespace wordlark::PreferenceKeys {
+
+inline constexpr std::string_view promptFolderPath = "promptFolderPath";
+inline constexpr std::string_view loggingEnabled = "loggingEnabled";
+inline constexpr std::string_view switchToRomanInputSource = "switchToRomanInputSource";
+inline constexpr std::string_view shortcutKeyCode = "shortcutKeyCode";
+inline constexpr std::string_view shortcutModifiers = "shortcutModifiers";
+inline constexpr std::string_view shortcutName = "shortcutName";
+
+} // namespace wordlark::PreferenceKeys

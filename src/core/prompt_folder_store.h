@@ -1,0 +1,15 @@
+#pragma once
+
+#include <filesystem>
+
+namespace wordlark {
+
+// Turns the promptFolderPath setting into the prompt folder: the stored path
+// exactly as stored, or $HOME/Documents/prompts when nothing (or the empty
+// text) is stored. Never touches the file system.
+class PromptFolderStore {
+public:
+    std::filesystem::path folder() const;
+};
+
+} // namespace wordlark

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <filesystem>
+
+namespace wordlark::UserDirectories {
+
+// $HOME, else the password database entry of the current user. Read anew on
+// every call.
+std::filesystem::path home();
+
+// $XDG_STATE_HOME when it is an absolute path, else home()/.local/state.
+std::filesystem::path stateHome();
+
+} // namespace wordlark::UserDirectories

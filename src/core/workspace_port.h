@@ -1,0 +1,25 @@
+#pragma once
+
+#include "observer_list.h"
+#include "port.h"
+#include "target_application.h"
+
+#include <optional>
+
+namespace wordlark {
+
+// Which application is in front, activation requests and activation reports.
+class WorkspacePort : public Port {
+public:
+    // The application in front now, or none.
+    virtual std::optional<TargetApplication> frontmostApplication() = 0;
+    // Whether the target is the active application right now.
+    virtual bool isActive(const TargetApplication& target) = 0;
+    // Asks the target to come to the front; false when the request is refused.
+    // The activation itself is reported later through activations().
+    virtual bool activate(const TargetApplication& target) = 0;
+    // Told on the main thread once for every application that becomes active.
+    virtual ObserverList<const TargetApplication&>& activations() = 0;
+};
+
+} // namespace wordlark
