@@ -5,6 +5,9 @@
 
 namespace wordlark {
 
-void ClipboardService::copy(std::string_view text) const { Platform::clipboard().setText(text); }
+void ClipboardService::copy(std::string_view text) const
+{
+    Platform::clipboard().setText(text);
+}
 
 } // namespace wordlark

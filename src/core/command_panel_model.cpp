@@ -23,7 +23,10 @@ std::string folderPathText(const std::filesystem::path& folder)
     return text;
 }
 
-void log(const std::string& line) { AppLogger::shared().log(line); }
+void log(const std::string& line)
+{
+    AppLogger::shared().log(line);
+}
 
 std::string candidatesMessage(const std::vector<std::string>& candidates)
 {

@@ -70,12 +70,12 @@ private:
     Action m_onFinished;
     Action m_onCancelled;
 
-    const PromptResolver m_resolver;
-    const PromptCompleter m_completer;
-    const PromptReader m_reader;
-    const PromptFolderStore m_folderStore;
-    const ClipboardService m_clipboard;
-    const AccessibilityPermissionService m_accessibility;
+    const PromptResolver m_resolver{};
+    const PromptCompleter m_completer{};
+    const PromptReader m_reader{};
+    const PromptFolderStore m_folderStore{};
+    const ClipboardService m_clipboard{};
+    const AccessibilityPermissionService m_accessibility{};
     const std::shared_ptr<PasteService> m_pasteService;
 
     std::string m_completionCycleInput;

@@ -24,8 +24,8 @@ void PasteService::paste(const TargetApplication& target)
     removeObserver();
     // Register before asking: the activation may be reported at once.
     std::weak_ptr<PasteService> weakSelf = weak_from_this();
-    m_observer = workspace.activations().add(
-        [weakSelf, target](const TargetApplication& activated) {
+    m_observer =
+        workspace.activations().add([weakSelf, target](const TargetApplication& activated) {
             if (!activated.isSameApplication(target))
                 return;
             const auto self = weakSelf.lock();
@@ -48,6 +48,9 @@ void PasteService::removeObserver()
 }
 
 // The platform's paste keystroke: Ctrl+V on X11.
-void PasteService::sendCommandV() { Platform::keystroke().sendPaste(); }
+void PasteService::sendCommandV()
+{
+    Platform::keystroke().sendPaste();
+}
 
 } // namespace wordlark

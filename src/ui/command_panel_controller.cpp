@@ -15,8 +15,8 @@ constexpr QSize panelSize(520, 120);
 CommandPanelController::CommandPanelController()
     : m_model(std::make_unique<CommandPanelModel>()),
       m_inputSourceService(std::make_shared<InputSourceService>()),
-      m_window(std::make_unique<QWidget>(
-          nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint))
+      m_window(std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint |
+                                                      Qt::WindowStaysOnTopHint))
 {
     // The dismiss action holds the service and the window, not the
     // controller: put the keyboard layout back, then take the panel away.

@@ -47,7 +47,8 @@ CommandPanelView::CommandPanelView(CommandPanelModel& model, QWidget* parent)
     glyph->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     m_field->setFixedHeight(fieldHeight);
-    m_field->setOnTextEdited([this](const QString& text) { m_model.setKeyword(text.toStdString()); });
+    m_field->setOnTextEdited(
+        [this](const QString& text) { m_model.setKeyword(text.toStdString()); });
     // Show the outcome of a command before the next key is handled.
     m_field->setOnSubmit([this] {
         m_model.run();
@@ -79,7 +80,10 @@ CommandPanelView::CommandPanelView(CommandPanelModel& model, QWidget* parent)
     redraw();
 }
 
-CommandPanelView::~CommandPanelView() { m_model.objectWillChange().remove(m_observer); }
+CommandPanelView::~CommandPanelView()
+{
+    m_model.objectWillChange().remove(m_observer);
+}
 
 void CommandPanelView::keyPressEvent(QKeyEvent* event)
 {

@@ -36,7 +36,8 @@ bool CommandTextField::event(QEvent* event)
     // Tab must be taken before QWidget moves the focus with it.
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && runKeyAction(Qt::Key_Tab))
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            runKeyAction(Qt::Key_Tab))
             return true;
     }
     return QLineEdit::event(event);

@@ -52,7 +52,8 @@ void MessageLabel::paintEvent(QPaintEvent*)
     const QFontMetrics metrics(font());
     const QStringList lines = visibleLines();
     const QRect area = contentsRect();
-    int y = area.top() + (area.height() - static_cast<int>(lines.size()) * metrics.lineSpacing()) / 2;
+    int y =
+        area.top() + (area.height() - static_cast<int>(lines.size()) * metrics.lineSpacing()) / 2;
     for (const QString& line : lines) {
         painter.drawText(QPoint(area.left(), y + metrics.ascent()), line);
         y += metrics.lineSpacing();

@@ -11,7 +11,8 @@ using test::FakePlatform;
 using test::TemporaryFolder;
 using Lines = std::vector<std::string>;
 
-const TargetApplication editor{.windowId = 0x400001, .processId = 4242, .bundleIdentifier = "Editor"};
+const TargetApplication editor{
+    .windowId = 0x400001, .processId = 4242, .bundleIdentifier = "Editor"};
 const std::string accessibilityMessage =
     "Accessibility permission is required to paste automatically.";
 const std::string targetMessage =
@@ -99,36 +100,97 @@ const std::pair<std::string, std::string> latin1{"latin.md", "caf\xe9 cr\xe8me\n
 INSTANTIATE_TEST_SUITE_P(
     Rows, FailedRunTest,
     ::testing::Values(
-        FailedRun{"blanksOnly", " \t\n ", {}, true, true, "Enter a keyword.",
+        FailedRun{"blanksOnly",
+                  " \t\n ",
+                  {},
+                  true,
+                  true,
+                  "Enter a keyword.",
                   {"run command: ", "run failed: empty keyword"}},
-        FailedRun{"slash", "notes/today", {}, true, true, "Invalid keyword.",
+        FailedRun{"slash",
+                  "notes/today",
+                  {},
+                  true,
+                  true,
+                  "Invalid keyword.",
                   {"run command: notes/today", "run failed: invalid keyword"}},
-        FailedRun{"dotDot", "..", {}, true, true, "Invalid keyword.",
+        FailedRun{"dotDot",
+                  "..",
+                  {},
+                  true,
+                  true,
+                  "Invalid keyword.",
                   {"run command: ..", "run failed: invalid keyword"}},
-        FailedRun{"notFoundTrimmed", "  missing \n", {greeting}, true, true,
+        FailedRun{"notFoundTrimmed",
+                  "  missing \n",
+                  {greeting},
+                  true,
+                  true,
                   "No prompt found: missing in {folder}",
                   {"run command: missing", "run failed: not found missing"}},
-        FailedRun{"capitalisedExit", "Exit", {}, true, true, "No prompt found: Exit in {folder}",
+        FailedRun{"capitalisedExit",
+                  "Exit",
+                  {},
+                  true,
+                  true,
+                  "No prompt found: Exit in {folder}",
                   {"run command: Exit", "run failed: not found Exit"}},
-        FailedRun{"exitWithMore", "exit now", {}, true, true,
+        FailedRun{"exitWithMore",
+                  "exit now",
+                  {},
+                  true,
+                  true,
                   "No prompt found: exit now in {folder}",
                   {"run command: exit now", "run failed: not found exit now"}},
-        FailedRun{"notUtf8", "latin", {latin1}, true, true, "Could not read prompt file for: latin",
-                  {"run command: latin", "run failed: could not read latin"}},
-        FailedRun{"folderNamedLikePrompt", "notes", {{"notes.md/inner.txt", "x"}}, true, true,
-                  "Could not read prompt file for: notes",
-                  {"run command: notes", "run failed: could not read notes"}},
-        FailedRun{"untrusted", "greeting", {greeting}, false, true, accessibilityMessage,
-                  {"run command: greeting", "run failed: accessibility not allowed"}},
-        FailedRun{"noTarget", "greeting", {greeting}, true, false, targetMessage,
-                  {"run command: greeting", "run failed: target application missing"}},
-        // The order of the checks: keyword, then reading, then trust, then target.
-        FailedRun{"keywordBeforeEverything", "a/b", {latin1}, false, false, "Invalid keyword.",
-                  {"run command: a/b", "run failed: invalid keyword"}},
-        FailedRun{"readBeforeTrust", "latin", {latin1}, false, false,
+        FailedRun{"notUtf8",
+                  "latin",
+                  {latin1},
+                  true,
+                  true,
                   "Could not read prompt file for: latin",
                   {"run command: latin", "run failed: could not read latin"}},
-        FailedRun{"trustBeforeTarget", "greeting", {greeting}, false, false, accessibilityMessage,
+        FailedRun{"folderNamedLikePrompt",
+                  "notes",
+                  {{"notes.md/inner.txt", "x"}},
+                  true,
+                  true,
+                  "Could not read prompt file for: notes",
+                  {"run command: notes", "run failed: could not read notes"}},
+        FailedRun{"untrusted",
+                  "greeting",
+                  {greeting},
+                  false,
+                  true,
+                  accessibilityMessage,
+                  {"run command: greeting", "run failed: accessibility not allowed"}},
+        FailedRun{"noTarget",
+                  "greeting",
+                  {greeting},
+                  true,
+                  false,
+                  targetMessage,
+                  {"run command: greeting", "run failed: target application missing"}},
+        // The order of the checks: keyword, then reading, then trust, then target.
+        FailedRun{"keywordBeforeEverything",
+                  "a/b",
+                  {latin1},
+                  false,
+                  false,
+                  "Invalid keyword.",
+                  {"run command: a/b", "run failed: invalid keyword"}},
+        FailedRun{"readBeforeTrust",
+                  "latin",
+                  {latin1},
+                  false,
+                  false,
+                  "Could not read prompt file for: latin",
+                  {"run command: latin", "run failed: could not read latin"}},
+        FailedRun{"trustBeforeTarget",
+                  "greeting",
+                  {greeting},
+                  false,
+                  false,
+                  accessibilityMessage,
                   {"run command: greeting", "run failed: accessibility not allowed"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -214,7 +276,8 @@ TEST_F(CommandPanelModelTest, everyAssignmentAnnouncesBeforeStoring)
     model.setKeyword("a");
     model.setKeyword("a");
     model.setMessage("m");
-    EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{{"", ""}, {"a", ""}, {"a", ""}}));
+    EXPECT_EQ(seen,
+              (std::vector<std::pair<std::string, std::string>>{{"", ""}, {"a", ""}, {"a", ""}}));
     EXPECT_EQ(model.keyword(), "a");
     EXPECT_EQ(model.message(), "m");
 }
@@ -278,7 +341,8 @@ TEST_F(CompletionTest, aSingleCandidateCompletesAnewOnEveryTab)
 
 TEST_F(CompletionTest, noCandidateKeepsTheTypedTextWithoutBlanks)
 {
-    EXPECT_EQ(typeAndTab(" zz \t"), (Shown{"zz", "No completion candidates in " + folder().string()}));
+    EXPECT_EQ(typeAndTab(" zz \t"),
+              (Shown{"zz", "No completion candidates in " + folder().string()}));
     EXPECT_EQ(lastLog, Lines{"complete: input=zz completed=zz candidates=0"});
 }
 

@@ -6,9 +6,12 @@
 namespace wordlark {
 namespace {
 
-const TargetApplication editor{.windowId = 0x400001, .processId = 100, .bundleIdentifier = "Editor"};
-const TargetApplication browser{.windowId = 0x500001, .processId = 200, .bundleIdentifier = "Browser"};
-const TargetApplication terminal{.windowId = 0x600001, .processId = 300, .bundleIdentifier = "Term"};
+const TargetApplication editor{
+    .windowId = 0x400001, .processId = 100, .bundleIdentifier = "Editor"};
+const TargetApplication browser{
+    .windowId = 0x500001, .processId = 200, .bundleIdentifier = "Browser"};
+const TargetApplication terminal{
+    .windowId = 0x600001, .processId = 300, .bundleIdentifier = "Term"};
 
 class PasteServiceTest : public ::testing::Test {
 protected:
@@ -62,7 +65,8 @@ TEST_F(PasteServiceTest, waitsForTheTargetIgnoringOtherActivations)
 TEST_F(PasteServiceTest, anotherWindowOfTheTargetProcessCounts)
 {
     service->paste(editor);
-    platform.workspace.reportActivation({.windowId = 0x400099, .processId = 100, .bundleIdentifier = {}});
+    platform.workspace.reportActivation(
+        {.windowId = 0x400099, .processId = 100, .bundleIdentifier = {}});
     EXPECT_EQ(platform.keystroke.pastes, 1);
 }
 
@@ -70,7 +74,8 @@ TEST_F(PasteServiceTest, windowsWithoutAKnownProcessAreMatchedByWindowOnly)
 {
     const TargetApplication noPid{.windowId = 0x700001, .processId = 0, .bundleIdentifier = {}};
     service->paste(noPid);
-    platform.workspace.reportActivation({.windowId = 0x700002, .processId = 0, .bundleIdentifier = {}});
+    platform.workspace.reportActivation(
+        {.windowId = 0x700002, .processId = 0, .bundleIdentifier = {}});
     EXPECT_EQ(platform.keystroke.pastes, 0);
     platform.workspace.reportActivation(noPid);
     EXPECT_EQ(platform.keystroke.pastes, 1);

@@ -28,7 +28,10 @@ FakePlatform::FakePlatform()
 {
 }
 
-void FakePlatform::enableLogging() { preferences.setBool(PreferenceKeys::loggingEnabled, true); }
+void FakePlatform::enableLogging()
+{
+    preferences.setBool(PreferenceKeys::loggingEnabled, true);
+}
 
 std::vector<std::string> FakePlatform::logLines() const
 {

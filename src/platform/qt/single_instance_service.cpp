@@ -50,7 +50,8 @@ bool answers(const QString& socketPath)
 
 } // namespace
 
-SingleInstanceService::SingleInstanceService(QString socketPath) : m_socketPath(std::move(socketPath))
+SingleInstanceService::SingleInstanceService(QString socketPath)
+    : m_socketPath(std::move(socketPath))
 {
 }
 
@@ -64,7 +65,8 @@ QString SingleInstanceService::defaultSocketPath()
     return QDir::tempPath() + QStringLiteral("/wordlark-%1/wordlark.socket").arg(::geteuid());
 }
 
-std::optional<SingleInstanceService::Command> SingleInstanceService::parseCommand(const QByteArray& line)
+std::optional<SingleInstanceService::Command>
+SingleInstanceService::parseCommand(const QByteArray& line)
 {
     const QByteArray text = line.endsWith('\n') ? line.chopped(1) : line;
     if (text == "open")
@@ -110,7 +112,8 @@ bool SingleInstanceService::sendToRunningInstance(Command command) const
 bool SingleInstanceService::listen(CommandHandler handler)
 {
     const QString folder = QFileInfo(m_socketPath).absolutePath();
-    if (folder != QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")) && !ensurePrivateFolder(folder))
+    if (folder != QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")) &&
+        !ensurePrivateFolder(folder))
         return false;
     m_handler = std::move(handler);
     m_server = std::make_unique<QLocalServer>();
@@ -118,9 +121,10 @@ bool SingleInstanceService::listen(CommandHandler handler)
     if (!m_server->listen(m_socketPath)) {
         // A socket file that nobody answers on was left by a crashed
         // instance: replace it. One that answers belongs to a live instance.
-        const bool stale = m_server->serverError() == QAbstractSocket::AddressInUseError &&
-                           !answers(m_socketPath);
-        if (!stale || !QLocalServer::removeServer(m_socketPath) || !m_server->listen(m_socketPath)) {
+        const bool stale =
+            m_server->serverError() == QAbstractSocket::AddressInUseError && !answers(m_socketPath);
+        if (!stale || !QLocalServer::removeServer(m_socketPath) ||
+            !m_server->listen(m_socketPath)) {
             m_server.reset();
             return false;
         }
