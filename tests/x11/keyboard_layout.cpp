@@ -9,9 +9,9 @@
 
 namespace wordlark::test {
 
-KeyboardLayout::KeyboardLayout(const std::string& layouts)
+KeyboardLayout::KeyboardLayout(const std::string& layouts, const std::string& variants)
 {
-    set(layouts);
+    set(layouts, variants);
 }
 
 KeyboardLayout::~KeyboardLayout()
@@ -19,13 +19,14 @@ KeyboardLayout::~KeyboardLayout()
     set("us");
 }
 
-void KeyboardLayout::set(const std::string& layouts)
+void KeyboardLayout::set(const std::string& layouts, const std::string& variants)
 {
     // Keymaps in this process (and Qt's) learn of the change from events;
     // once this one has seen it, every other filter has seen it too.
     x11::X11Keymap watcher(x11::X11Connection::fromQt().value().connection);
     const auto before = watcher.changeCount();
-    if (runCommand({"setxkbmap", "-layout", layouts}).exitCode != 0)
+    // An empty variant list clears the variants of the layouts before.
+    if (runCommand({"setxkbmap", "-layout", layouts, "-variant", variants}).exitCode != 0)
         throw std::runtime_error("setxkbmap -layout " + layouts + " failed");
     if (!spinUntil([&] { return watcher.changeCount() > before; }))
         throw std::runtime_error("no keymap change after setxkbmap -layout " + layouts);

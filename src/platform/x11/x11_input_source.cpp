@@ -45,9 +45,12 @@ std::optional<InputSourcePort::SourceId> X11InputSource::currentSource()
         return std::nullopt;
     const XcbReply<xcb_xkb_get_state_reply_t> state(xcb_xkb_get_state_reply(
         m_connection, xcb_xkb_get_state(m_connection, XCB_XKB_ID_USE_CORE_KBD), nullptr));
-    if (!state || state->lockedGroup >= m_keymap.groupCount())
+    const std::uint32_t count = m_keymap.groupCount();
+    if (!state || count == 0)
         return std::nullopt;
-    return idOf(state->lockedGroup);
+    // A keymap with fewer groups leaves the old lock in place; keys then wrap
+    // it back into range, which is what the user types in.
+    return idOf(state->lockedGroup % count);
 }
 
 std::vector<InputSourcePort::SourceId> X11InputSource::enabledSources()
