@@ -59,6 +59,7 @@ public:
         return acceptActivation;
     }
     ObserverList<const TargetApplication&>& activations() override { return m_activations; }
+    bool reportsActivations() override { return windowManagerRunning; }
 
     // What the desktop does when an application comes to the front.
     void reportActivation(const TargetApplication& application)
@@ -69,6 +70,7 @@ public:
 
     std::optional<TargetApplication> frontmost;
     bool acceptActivation = true;
+    bool windowManagerRunning = true;
     // Reports the activation from inside activate(), as X11 does without a
     // window manager.
     bool reportInsideActivate = false;
@@ -136,11 +138,14 @@ public:
     {
         selections.push_back(id);
         current = id;
+        if (onSelect)
+            onSelect(id);
     }
 
     std::vector<Source> sources;
     std::optional<SourceId> current;
     std::vector<SourceId> selections;
+    std::function<void(const SourceId&)> onSelect;
 
 private:
     const Source& find(const SourceId& id) const
