@@ -1,14 +1,15 @@
 #pragma once
 
+#include "preference_value.h"
 #include "preferences.h"
 
 #include <map>
 #include <string>
-#include <variant>
 
 namespace wordlark {
 
-// Preferences held in memory only: for tests and as a fallback.
+// Preferences held in memory only: for tests and as a fallback. Values keep
+// the type they were written with; reads convert as PreferenceValue does.
 class InMemoryPreferences final : public Preferences {
 public:
     bool contains(std::string_view key) const override;
@@ -21,8 +22,10 @@ public:
     void setString(std::string_view key, std::string_view value) override;
 
 private:
-    using Value = std::variant<bool, std::int64_t, std::string>;
-    std::map<std::string, Value, std::less<>> m_values;
+    const PreferenceValue* find(std::string_view key) const;
+    void store(std::string_view key, PreferenceValue value);
+
+    std::map<std::string, PreferenceValue, std::less<>> m_values;
 };
 
 } // namespace wordlark

@@ -4,9 +4,12 @@
 
 namespace wordlark::UserDirectories {
 
-// $HOME, else the password database entry of the current user. Read anew on
-// every call.
+// $HOME, else the password database entry of the current user, else "/".
+// Read anew on every call.
 std::filesystem::path home();
+
+// $XDG_CONFIG_HOME when it is an absolute path, else home()/.config.
+std::filesystem::path configHome();
 
 // $XDG_STATE_HOME when it is an absolute path, else home()/.local/state.
 std::filesystem::path stateHome();

@@ -1,0 +1,13 @@
+#include <QGuiApplication>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+// Entry point of the suites that need a Qt application object. Without a
+// platform chosen in the environment they run headless.
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}
