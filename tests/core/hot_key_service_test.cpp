@@ -38,8 +38,8 @@ protected:
     InMemoryPreferences preferences;
     FakeHotKey hotKey;
     FakeMainQueue mainQueue;
-    Platform::Installation installation{PlatformPorts{
-        .preferences = &preferences, .mainQueue = &mainQueue, .hotKey = &hotKey}};
+    Platform::Installation installation{
+        PlatformPorts{.preferences = &preferences, .mainQueue = &mainQueue, .hotKey = &hotKey}};
 };
 
 TEST_F(HotKeyServiceTest, ConstructionInstallsTheHandlerAndRegistersNothing)
@@ -54,7 +54,9 @@ TEST_F(HotKeyServiceTest, RegistersWithTheWlrkSignatureAndIdOneAfterLogging)
 {
     const auto service = HotKeyService::create();
     std::string logAtRegistration;
-    hotKey.onRegister = [&] { logAtRegistration = log(); };
+    hotKey.onRegister = [&] {
+        logAtRegistration = log();
+    };
 
     service->registerShortcut({35, 0x0900, "Command + Option + P"});
 
@@ -88,7 +90,9 @@ TEST_F(HotKeyServiceTest, EachPressRunsOnPressedOnceInItsOwnLaterTask)
     const auto service = HotKeyService::create();
     std::vector<int> runs;
     int pressNumber = 0;
-    service->onPressed = [&] { runs.push_back(++pressNumber); };
+    service->onPressed = [&] {
+        runs.push_back(++pressNumber);
+    };
     service->registerShortcut({35, 0x0900, "Command + Option + P"});
 
     hotKey.press();
@@ -109,7 +113,9 @@ TEST_F(HotKeyServiceTest, APressWithoutOnPressedDoesNothing)
 
     // Set afterwards, it serves the next press.
     int runs = 0;
-    service->onPressed = [&] { ++runs; };
+    service->onPressed = [&] {
+        ++runs;
+    };
     hotKey.press();
     mainQueue.runPending();
     EXPECT_EQ(runs, 1);
@@ -119,7 +125,9 @@ TEST_F(HotKeyServiceTest, ARefusedRegistrationLeavesNoHotKeyUntilTheNextOne)
 {
     const auto service = HotKeyService::create();
     int runs = 0;
-    service->onPressed = [&] { ++runs; };
+    service->onPressed = [&] {
+        ++runs;
+    };
     service->registerShortcut({35, 0x0900, "Command + Option + P"});
 
     hotKey.refuse = true;
@@ -144,7 +152,9 @@ TEST_F(HotKeyServiceTest, DestructionRemovesHotKeyAndHandler)
 {
     auto service = HotKeyService::create();
     int runs = 0;
-    service->onPressed = [&] { ++runs; };
+    service->onPressed = [&] {
+        ++runs;
+    };
     service->registerShortcut({35, 0x0900, "Command + Option + P"});
 
     service.reset();
@@ -158,7 +168,9 @@ TEST_F(HotKeyServiceTest, AWaitingTaskKeepsTheServiceAliveUntilItHasRun)
 {
     auto service = HotKeyService::create();
     int runs = 0;
-    service->onPressed = [&] { ++runs; };
+    service->onPressed = [&] {
+        ++runs;
+    };
     service->registerShortcut({35, 0x0900, "Command + Option + P"});
     hotKey.press();
 

@@ -84,9 +84,8 @@ protected:
     // What observers read at each announcement: the values before the change.
     void watch()
     {
-        model->objectWillChange().add([this] {
-            announced.push_back(model->isRecording() ? "recording" : "idle");
-        });
+        model->objectWillChange().add(
+            [this] { announced.push_back(model->isRecording() ? "recording" : "idle"); });
     }
 
     InMemoryPreferences preferences;
