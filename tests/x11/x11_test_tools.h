@@ -1,0 +1,57 @@
+#pragma once
+
+#include "child_process.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace wordlark::test {
+
+// Runs a command-line tool against the test's X server and expects success.
+inline void runTool(const std::vector<std::string>& argv)
+{
+    const CommandResult result = runCommand(argv);
+    EXPECT_EQ(result.exitCode, 0) << argv.front() << " failed";
+}
+
+// Runs the Qt event loop until the condition holds or the time is up;
+// returns the condition.
+template <typename Condition>
+bool waitUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+{
+    QDeadlineTimer deadline(timeout);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Loads a keymap in which Super drives Mod3 instead of Mod4.
+inline void moveSuperToMod3(const std::filesystem::path& folder, const std::string& display)
+{
+    const auto file = folder / "keymap.xkb";
+    runTool({"xkbcomp", "-w", "0", "-xkb", display, file.string()});
+    std::ifstream in(file);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    std::string keymap = buffer.str();
+    for (const std::string key : {"<LWIN>", "<RWIN>", "<SUPR>"}) {
+        const std::string from = "modifier_map Mod4 { " + key + " };";
+        const auto at = keymap.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        keymap.replace(at, from.size(), "modifier_map Mod3 { " + key + " };");
+    }
+    std::ofstream(file, std::ios::trunc) << keymap;
+    runTool({"xkbcomp", "-w", "0", file.string(), display});
+}
+
+} // namespace wordlark::test
