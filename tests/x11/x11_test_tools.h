@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QWidget>
+#include <QWindow>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +35,27 @@ bool waitUntil(Condition condition, std::chrono::milliseconds timeout = std::chr
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
+}
+
+// Shows the window and gives it the keyboard focus; false when that fails.
+inline bool showAndActivate(QWidget& window)
+{
+    // openbox drops a map request that arrives while it is still starting up:
+    // map the window again until it shows.
+    const auto exposed = [&] {
+        return window.windowHandle()->isExposed();
+    };
+    window.show();
+    for (int attempt = 0; attempt < 5 && !waitUntil(exposed, std::chrono::seconds(2)); ++attempt) {
+        window.hide();
+        window.show();
+    }
+    if (!window.windowHandle()->isExposed())
+        return false;
+    // As a pager would: openbox leaves the focus where it is for a new window
+    // of a program that has seen no input yet.
+    runTool({"xdotool", "windowactivate", std::to_string(window.winId())});
+    return waitUntil([&] { return window.isActiveWindow(); });
 }
 
 // Loads a keymap in which Super drives Mod3 instead of Mod4.
