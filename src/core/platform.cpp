@@ -29,18 +29,39 @@ Platform::Installation::Installation(const PlatformPorts& ports) : m_previous(in
     installed() = ports;
 }
 
-Platform::Installation::~Installation() { installed() = m_previous; }
+Platform::Installation::~Installation()
+{
+    installed() = m_previous;
+}
 
-Preferences& Platform::preferences() { return require(installed().preferences, "preferences"); }
-ClipboardPort& Platform::clipboard() { return require(installed().clipboard, "clipboard"); }
+Preferences& Platform::preferences()
+{
+    return require(installed().preferences, "preferences");
+}
+ClipboardPort& Platform::clipboard()
+{
+    return require(installed().clipboard, "clipboard");
+}
 AccessibilityPort& Platform::accessibility()
 {
     return require(installed().accessibility, "accessibility");
 }
-WorkspacePort& Platform::workspace() { return require(installed().workspace, "workspace"); }
-KeystrokePort& Platform::keystroke() { return require(installed().keystroke, "keystroke"); }
-MainQueuePort& Platform::mainQueue() { return require(installed().mainQueue, "main queue"); }
-FileOpenerPort& Platform::fileOpener() { return require(installed().fileOpener, "file opener"); }
+WorkspacePort& Platform::workspace()
+{
+    return require(installed().workspace, "workspace");
+}
+KeystrokePort& Platform::keystroke()
+{
+    return require(installed().keystroke, "keystroke");
+}
+MainQueuePort& Platform::mainQueue()
+{
+    return require(installed().mainQueue, "main queue");
+}
+FileOpenerPort& Platform::fileOpener()
+{
+    return require(installed().fileOpener, "file opener");
+}
 InputSourcePort& Platform::inputSource()
 {
     return require(installed().inputSource, "input source");

@@ -13,7 +13,10 @@ struct PromptResolveError {
     Kind kind;
     std::string keyword; // the trimmed keyword, for notFound only
 
-    static PromptResolveError notFound(std::string keyword) { return {Kind::notFound, std::move(keyword)}; }
+    static PromptResolveError notFound(std::string keyword)
+    {
+        return {Kind::notFound, std::move(keyword)};
+    }
     static PromptResolveError emptyKeyword() { return {Kind::emptyKeyword, {}}; }
     static PromptResolveError invalidKeyword() { return {Kind::invalidKeyword, {}}; }
 

@@ -42,7 +42,10 @@ pid_t spawn(const std::vector<std::string>& argv, int stdoutFd)
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv) : m_pid(spawn(argv, -1)) {}
 
-ChildProcess::~ChildProcess() { stop(); }
+ChildProcess::~ChildProcess()
+{
+    stop();
+}
 
 bool ChildProcess::isRunning()
 {

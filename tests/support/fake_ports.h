@@ -57,6 +57,8 @@ public:
     bool activate(const TargetApplication& target) override
     {
         activationRequests.push_back(target);
+        if (acceptActivation && reportInsideActivate)
+            reportActivation(target);
         return acceptActivation;
     }
     ObserverList<const TargetApplication&>& activations() override { return m_activations; }
@@ -70,6 +72,9 @@ public:
 
     std::optional<TargetApplication> frontmost;
     bool acceptActivation = true;
+    // Reports the activation from inside activate(), as X11 does without a
+    // window manager.
+    bool reportInsideActivate = false;
     std::vector<TargetApplication> activationRequests;
 
 private:

@@ -24,6 +24,9 @@ ScopedEnvironment::ScopedEnvironment(std::string name, const std::optional<std::
     apply(m_name, value);
 }
 
-ScopedEnvironment::~ScopedEnvironment() { apply(m_name, m_previous); }
+ScopedEnvironment::~ScopedEnvironment()
+{
+    apply(m_name, m_previous);
+}
 
 } // namespace wordlark::test

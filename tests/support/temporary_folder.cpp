@@ -11,7 +11,8 @@ namespace wordlark::test {
 
 TemporaryFolder::TemporaryFolder()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "wordlark-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "wordlark-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("cannot create a temporary folder");
     m_path = pattern;

@@ -11,7 +11,10 @@ namespace {
 XServer* g_server = nullptr;
 }
 
-XServer& testXServer() { return *g_server; }
+XServer& testXServer()
+{
+    return *g_server;
+}
 
 } // namespace wordlark::test
 

@@ -67,9 +67,9 @@ XServer::XServer(Options options)
         throw std::runtime_error("pipe failed");
     // Xvfb writes the display number it picked to this descriptor once it
     // accepts connections; the write end is inherited without close-on-exec.
-    std::vector<std::string> argv = {"Xvfb",        "-displayfd", std::to_string(pipeFds[1]),
-                                     "-screen",     "0",          "1280x800x24",
-                                     "-nolisten",   "tcp",        "-noreset"};
+    std::vector<std::string> argv = {"Xvfb",      "-displayfd", std::to_string(pipeFds[1]),
+                                     "-screen",   "0",          "1280x800x24",
+                                     "-nolisten", "tcp",        "-noreset"};
     if (!options.withXtest) {
         argv.push_back("-extension");
         argv.push_back("XTEST");
@@ -108,8 +108,8 @@ void XServer::startWindowManager()
 {
     if (m_windowManager)
         return;
-    m_windowManager = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"openbox", "--sm-disable"});
+    m_windowManager =
+        std::make_unique<ChildProcess>(std::vector<std::string>{"openbox", "--sm-disable"});
     waitFor(true, m_display);
 }
 

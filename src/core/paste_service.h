@@ -1,0 +1,37 @@
+#pragma once
+
+#include "observer_list.h"
+#include "target_application.h"
+
+#include <memory>
+#include <optional>
+
+namespace wordlark {
+
+// Brings the target application to the front and, once the desktop reports it
+// active, posts one paste keystroke there. No delay and no time-out: a paste
+// waits until the target comes or the next paste replaces it.
+class PasteService : public std::enable_shared_from_this<PasteService> {
+public:
+    static std::shared_ptr<PasteService> create();
+
+    PasteService(const PasteService&) = delete;
+    PasteService& operator=(const PasteService&) = delete;
+
+    // Returns at once. The keystroke is posted inside the call when the target
+    // is already active, else later on the main thread.
+    void paste(const TargetApplication& target);
+
+    // Whether an activation handler is waiting for a target.
+    bool isWaiting() const { return m_observer.has_value(); }
+
+private:
+    PasteService() = default;
+
+    void removeObserver();
+    void sendCommandV();
+
+    std::optional<ObserverList<const TargetApplication&>::Id> m_observer;
+};
+
+} // namespace wordlark

@@ -1,0 +1,159 @@
+#include "single_instance_service.h"
+
+#include <QDir>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QStandardPaths>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace wordlark {
+
+namespace {
+
+constexpr int connectTimeoutMs = 1000;
+// The longest line a client may send; anything longer is not a command.
+constexpr qint64 maximumLineLength = 32;
+
+// Whether the peer of a connected local socket runs as this user.
+bool peerIsThisUser(qintptr descriptor)
+{
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials,
+                     &length) != 0)
+        return false;
+    return credentials.uid == ::geteuid();
+}
+
+// A folder only this user can enter: created with mode 0700 when missing,
+// refused when it belongs to someone else or others may enter it.
+bool ensurePrivateFolder(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat status {};
+    if (::lstat(native.constData(), &status) != 0)
+        return false;
+    return S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() &&
+           (status.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
+bool answers(const QString& socketPath)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketPath);
+    return socket.waitForConnected(connectTimeoutMs);
+}
+
+} // namespace
+
+SingleInstanceService::SingleInstanceService(QString socketPath)
+    : m_socketPath(std::move(socketPath))
+{
+}
+
+SingleInstanceService::~SingleInstanceService() = default;
+
+QString SingleInstanceService::defaultSocketPath()
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(QString::fromLocal8Bit(runtime)))
+        return QString::fromLocal8Bit(runtime) + QStringLiteral("/wordlark.socket");
+    return QDir::tempPath() + QStringLiteral("/wordlark-%1/wordlark.socket").arg(::geteuid());
+}
+
+std::optional<SingleInstanceService::Command>
+SingleInstanceService::parseCommand(const QByteArray& line)
+{
+    const QByteArray text = line.endsWith('\n') ? line.chopped(1) : line;
+    if (text == "open")
+        return Command::open;
+    if (text == "settings")
+        return Command::settings;
+    if (text == "quit")
+        return Command::quit;
+    return std::nullopt;
+}
+
+QByteArray SingleInstanceService::commandText(Command command)
+{
+    switch (command) {
+    case Command::open:
+        return "open\n";
+    case Command::settings:
+        return "settings\n";
+    case Command::quit:
+        return "quit\n";
+    }
+    return {};
+}
+
+bool SingleInstanceService::sendToRunningInstance(Command command) const
+{
+    QLocalSocket socket;
+    socket.connectToServer(m_socketPath);
+    if (!socket.waitForConnected(connectTimeoutMs))
+        return false;
+    // Never hand a command to a socket someone else put there.
+    if (!peerIsThisUser(socket.socketDescriptor()))
+        return false;
+    socket.write(commandText(command));
+    if (!socket.waitForBytesWritten(connectTimeoutMs))
+        return false;
+    socket.disconnectFromServer();
+    if (socket.state() != QLocalSocket::UnconnectedState)
+        socket.waitForDisconnected(connectTimeoutMs);
+    return true;
+}
+
+bool SingleInstanceService::listen(CommandHandler handler)
+{
+    const QString folder = QFileInfo(m_socketPath).absolutePath();
+    if (folder != QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")) &&
+        !ensurePrivateFolder(folder))
+        return false;
+    m_handler = std::move(handler);
+    m_server = std::make_unique<QLocalServer>();
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!m_server->listen(m_socketPath)) {
+        // A socket file that nobody answers on was left by a crashed
+        // instance: replace it. One that answers belongs to a live instance.
+        const bool stale =
+            m_server->serverError() == QAbstractSocket::AddressInUseError && !answers(m_socketPath);
+        if (!stale || !QLocalServer::removeServer(m_socketPath) ||
+            !m_server->listen(m_socketPath)) {
+            m_server.reset();
+            return false;
+        }
+    }
+    QObject::connect(m_server.get(), &QLocalServer::newConnection, m_server.get(),
+                     [this] { acceptConnection(); });
+    return true;
+}
+
+void SingleInstanceService::acceptConnection()
+{
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!peerIsThisUser(socket->socketDescriptor())) {
+            socket->abort();
+            continue;
+        }
+        QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
+            if (!socket->canReadLine()) {
+                if (socket->bytesAvailable() > maximumLineLength)
+                    socket->abort();
+                return;
+            }
+            const QByteArray line = socket->readLine(maximumLineLength + 1);
+            socket->disconnectFromServer();
+            if (const auto command = parseCommand(line); command && m_handler)
+                m_handler(*command);
+        });
+    }
+}
+
+} // namespace wordlark

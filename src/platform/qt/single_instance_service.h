@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QLocalServer>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace wordlark {
+
+// One Wordlark per user session. The running instance listens on a local
+// socket that only its own user can reach; a later start hands it one
+// command ("open", "settings", "quit") and exits.
+class SingleInstanceService {
+public:
+    enum class Command { open, settings, quit };
+    using CommandHandler = std::function<void(Command)>;
+
+    explicit SingleInstanceService(QString socketPath = defaultSocketPath());
+    ~SingleInstanceService();
+    SingleInstanceService(const SingleInstanceService&) = delete;
+    SingleInstanceService& operator=(const SingleInstanceService&) = delete;
+
+    // $XDG_RUNTIME_DIR/wordlark.socket, else a private folder of this user
+    // under the temporary directory.
+    static QString defaultSocketPath();
+
+    // Hands the command to a running instance; false when none answers.
+    bool sendToRunningInstance(Command command) const;
+
+    // Starts listening, replacing a socket left behind by a crashed
+    // instance; false when another instance is listening or the socket
+    // cannot be made.
+    bool listen(CommandHandler handler);
+
+    static std::optional<Command> parseCommand(const QByteArray& line);
+    static QByteArray commandText(Command command);
+
+private:
+    void acceptConnection();
+
+    QString m_socketPath;
+    CommandHandler m_handler;
+    std::unique_ptr<QLocalServer> m_server;
+};
+
+} // namespace wordlark

@@ -1,0 +1,120 @@
+#include "x11_input_source.h"
+
+#include "xcb_reply.h"
+
+#include <array>
+#include <bitset>
+#include <charconv>
+#include <string>
+
+// xcb/xkb.h names a struct member "explicit".
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
+
+namespace wordlark::x11 {
+
+namespace {
+
+// The three letter rows of the main key block, wide enough for layouts that
+// move letters about (Dvorak, AZERTY, Turkish F).
+const std::array<std::string, 33> letterKeys = [] {
+    std::array<std::string, 33> names;
+    std::size_t next = 0;
+    const auto addRow = [&](const char* row, int count) {
+        for (int i = 1; i <= count; ++i)
+            names[next++] = std::string(row) + (i < 10 ? "0" : "") + std::to_string(i);
+    };
+    addRow("AD", 12);
+    addRow("AC", 11);
+    addRow("AB", 10);
+    return names;
+}();
+
+} // namespace
+
+X11InputSource::X11InputSource(xcb_connection_t* connection)
+    : m_connection(connection), m_keymap(connection)
+{
+}
+
+std::optional<InputSourcePort::SourceId> X11InputSource::currentSource()
+{
+    // A keymap means XKB is there; without it the XKB request would end the connection.
+    if (m_keymap.keymap() == nullptr)
+        return std::nullopt;
+    const XcbReply<xcb_xkb_get_state_reply_t> state(xcb_xkb_get_state_reply(
+        m_connection, xcb_xkb_get_state(m_connection, XCB_XKB_ID_USE_CORE_KBD), nullptr));
+    const std::uint32_t count = m_keymap.groupCount();
+    if (!state || count == 0)
+        return std::nullopt;
+    // A keymap with fewer groups leaves the old lock in place; keys then wrap
+    // it back into range, which is what the user types in.
+    return idOf(state->lockedGroup % count);
+}
+
+std::vector<InputSourcePort::SourceId> X11InputSource::enabledSources()
+{
+    std::vector<SourceId> sources;
+    const std::uint32_t count = m_keymap.groupCount();
+    for (std::uint32_t group = 0; group < count; ++group)
+        sources.push_back(idOf(group));
+    return sources;
+}
+
+bool X11InputSource::isAsciiCapable(const SourceId& source)
+{
+    const auto group = groupOf(source);
+    if (!group)
+        return false;
+    std::bitset<26> letters;
+    for (const auto& name : letterKeys) {
+        const auto key = m_keymap.keycode(name);
+        if (!key)
+            continue;
+        const xkb_keysym_t keysym = m_keymap.levelOneKeysym(*key, *group);
+        if (keysym >= XKB_KEY_a && keysym <= XKB_KEY_z)
+            letters.set(keysym - XKB_KEY_a);
+        else if (keysym >= XKB_KEY_A && keysym <= XKB_KEY_Z)
+            letters.set(keysym - XKB_KEY_A);
+    }
+    return letters.all();
+}
+
+bool X11InputSource::isSelectCapable(const SourceId& source)
+{
+    return groupOf(source).has_value();
+}
+
+void X11InputSource::select(const SourceId& source)
+{
+    const auto group = groupOf(source);
+    if (!group)
+        return;
+    // The status is not examined: a refused lock leaves the keyboard as it was.
+    const XcbReply<xcb_generic_error_t> error(xcb_request_check(
+        m_connection,
+        xcb_xkb_latch_lock_state_checked(m_connection, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 1,
+                                         static_cast<std::uint8_t>(*group), 0, 0, 0)));
+}
+
+std::optional<std::uint32_t> X11InputSource::groupOf(const SourceId& source)
+{
+    const std::size_t colon = source.find(':');
+    if (colon == std::string::npos || colon == 0)
+        return std::nullopt;
+    std::uint32_t group = 0;
+    const auto [end, problem] = std::from_chars(source.data(), source.data() + colon, group);
+    if (problem != std::errc() || end != source.data() + colon)
+        return std::nullopt;
+    if (group >= m_keymap.groupCount() || m_keymap.groupName(group) != source.substr(colon + 1))
+        return std::nullopt;
+    return group;
+}
+
+InputSourcePort::SourceId X11InputSource::idOf(std::uint32_t group)
+{
+    return std::to_string(group) + ":" + m_keymap.groupName(group);
+}
+
+} // namespace wordlark::x11

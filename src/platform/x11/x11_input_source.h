@@ -1,0 +1,36 @@
+#pragma once
+
+#include "input_source_port.h"
+#include "x11_keymap.h"
+
+#include <cstdint>
+#include <xcb/xcb.h>
+
+namespace wordlark::x11 {
+
+// Input sources are the groups (layouts) of the XKB keymap, in keymap order;
+// the current one is the locked group. A source id names a group by position
+// and layout name ("1:English (US)"), so that an id saved before a keymap
+// change selects nothing when its group is gone or now holds another layout.
+class X11InputSource final : public InputSourcePort {
+public:
+    // Must be Qt's own connection: keymap changes arrive among Qt's events.
+    explicit X11InputSource(xcb_connection_t* connection);
+
+    std::optional<SourceId> currentSource() override;
+    std::vector<SourceId> enabledSources() override;
+    // Whether level one of the group's letter keys types all of a...z.
+    bool isAsciiCapable(const SourceId& source) override;
+    bool isSelectCapable(const SourceId& source) override;
+    void select(const SourceId& source) override;
+
+private:
+    // The group an id names in the keymap as it is now.
+    std::optional<std::uint32_t> groupOf(const SourceId& source);
+    SourceId idOf(std::uint32_t group);
+
+    xcb_connection_t* m_connection;
+    X11Keymap m_keymap;
+};
+
+} // namespace wordlark::x11

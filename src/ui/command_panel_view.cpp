@@ -1,0 +1,121 @@
+#include "command_panel_view.h"
+
+#include "command_panel_model.h"
+#include "command_text_field.h"
+#include "message_label.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace wordlark {
+
+namespace {
+
+constexpr int inset = 18;
+constexpr int rowSpacing = 10;
+constexpr int glyphWidth = 24;
+constexpr int glyphFontPixels = 17;
+constexpr int fieldHeight = 30;
+constexpr int messageMinimumHeight = 42;
+constexpr int messageMaximumLines = 3;
+
+// The dimmed text colour used for secondary information.
+QPalette secondaryPalette(const QWidget& widget)
+{
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::WindowText, palette.color(QPalette::PlaceholderText));
+    return palette;
+}
+
+} // namespace
+
+CommandPanelView::CommandPanelView(CommandPanelModel& model, QWidget* parent)
+    : QWidget(parent), m_model(model), m_field(new CommandTextField(this)),
+      m_message(new MessageLabel(messageMaximumLines, this))
+{
+    auto* glyph = new QLabel(QStringLiteral("> "), this);
+    QFont glyphFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    glyphFont.setPixelSize(glyphFontPixels);
+    glyphFont.setWeight(QFont::DemiBold);
+    glyph->setFont(glyphFont);
+    glyph->setPalette(secondaryPalette(*glyph));
+    glyph->setFixedWidth(glyphWidth);
+    glyph->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    m_field->setFixedHeight(fieldHeight);
+    m_field->setOnTextEdited(
+        [this](const QString& text) { m_model.setKeyword(text.toStdString()); });
+    // Show the outcome of a command before the next key is handled.
+    m_field->setOnSubmit([this] {
+        m_model.run();
+        redraw();
+    });
+    m_field->setOnComplete([this] {
+        m_model.complete();
+        redraw();
+    });
+    m_field->setOnCancel([this] { cancel(); });
+
+    m_message->setFont(QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont));
+    m_message->setPalette(secondaryPalette(*m_message));
+    m_message->setMinimumHeight(messageMinimumHeight);
+    m_message->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(0);
+    row->addWidget(glyph, 0, Qt::AlignVCenter);
+    row->addWidget(m_field, 1, Qt::AlignVCenter);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(inset, inset, inset, inset);
+    column->setSpacing(rowSpacing);
+    column->addLayout(row);
+    column->addWidget(m_message);
+
+    m_observer = m_model.objectWillChange().add([this] { scheduleRedraw(); });
+    redraw();
+}
+
+CommandPanelView::~CommandPanelView()
+{
+    m_model.objectWillChange().remove(m_observer);
+}
+
+void CommandPanelView::keyPressEvent(QKeyEvent* event)
+{
+    // Escape that reaches the panel rather than the field.
+    if (event->key() == Qt::Key_Escape) {
+        cancel();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void CommandPanelView::cancel()
+{
+    if (const auto& onCancelled = m_model.onCancelled())
+        onCancelled();
+}
+
+void CommandPanelView::scheduleRedraw()
+{
+    // The model announces before it stores; read it once the change is done.
+    if (m_redrawPending)
+        return;
+    m_redrawPending = true;
+    QTimer::singleShot(0, this, [this] { redraw(); });
+}
+
+void CommandPanelView::redraw()
+{
+    m_redrawPending = false;
+    m_field->showText(QString::fromStdString(m_model.keyword()));
+    m_message->setText(QString::fromStdString(m_model.message()));
+}
+
+} // namespace wordlark

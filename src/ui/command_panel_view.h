@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+namespace wordlark {
+
+class CommandPanelModel;
+class CommandTextField;
+class MessageLabel;
+
+// The panel's content: the "> " glyph and the keyword field on one row, the
+// message line under them. Shows the model and forwards Return, Tab and
+// Escape to it.
+class CommandPanelView : public QWidget {
+public:
+    explicit CommandPanelView(CommandPanelModel& model, QWidget* parent = nullptr);
+    ~CommandPanelView() override;
+
+    CommandTextField& field() const { return *m_field; }
+    MessageLabel& messageLabel() const { return *m_message; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void cancel();
+    void scheduleRedraw();
+    void redraw();
+
+    CommandPanelModel& m_model;
+    CommandTextField* m_field;
+    MessageLabel* m_message;
+    std::uint64_t m_observer = 0;
+    bool m_redrawPending = false;
+};
+
+} // namespace wordlark

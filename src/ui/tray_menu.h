@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <functional>
+
+namespace wordlark {
+
+// The tray icon and its menu: "Open Wordlark", "Settings", a separator and
+// "Quit". The icon waits for a tray to appear when none is there yet.
+class TrayMenu {
+public:
+    struct Actions {
+        std::function<void()> openPanel;
+        std::function<void()> showSettings;
+        std::function<void()> quit;
+    };
+
+    explicit TrayMenu(Actions actions);
+
+    QMenu& menu() { return m_menu; }
+    QSystemTrayIcon& icon() { return m_icon; }
+
+private:
+    QMenu m_menu;
+    QSystemTrayIcon m_icon;
+};
+
+} // namespace wordlark

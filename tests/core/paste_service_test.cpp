@@ -1,0 +1,122 @@
+#include "fake_platform.h"
+#include "paste_service.h"
+
+#include <gtest/gtest.h>
+
+namespace wordlark {
+namespace {
+
+const TargetApplication editor{
+    .windowId = 0x400001, .processId = 100, .bundleIdentifier = "Editor"};
+const TargetApplication browser{
+    .windowId = 0x500001, .processId = 200, .bundleIdentifier = "Browser"};
+const TargetApplication terminal{
+    .windowId = 0x600001, .processId = 300, .bundleIdentifier = "Term"};
+
+class PasteServiceTest : public ::testing::Test {
+protected:
+    PasteServiceTest() { platform.workspace.frontmost = terminal; }
+
+    test::FakePlatform platform;
+    std::shared_ptr<PasteService> service = PasteService::create();
+};
+
+TEST_F(PasteServiceTest, anActiveTargetGetsTheKeystrokeDuringTheCall)
+{
+    platform.workspace.frontmost = editor;
+    service->paste(editor);
+    EXPECT_EQ(platform.keystroke.pastes, 1);
+    EXPECT_FALSE(service->isWaiting());
+    EXPECT_TRUE(platform.workspace.activationRequests.empty());
+}
+
+TEST_F(PasteServiceTest, anActiveTargetLeavesAPendingPasteInPlace)
+{
+    service->paste(browser);
+    platform.workspace.frontmost = editor;
+    service->paste(editor);
+    EXPECT_EQ(platform.keystroke.pastes, 1);
+    EXPECT_TRUE(service->isWaiting());
+    platform.workspace.reportActivation(browser);
+    EXPECT_EQ(platform.keystroke.pastes, 2);
+}
+
+TEST_F(PasteServiceTest, waitsForTheTargetIgnoringOtherActivations)
+{
+    service->paste(editor);
+    ASSERT_EQ(platform.workspace.activationRequests, std::vector<TargetApplication>{editor});
+    EXPECT_TRUE(service->isWaiting());
+
+    platform.workspace.reportActivation(browser);
+    platform.workspace.reportActivation(terminal);
+    EXPECT_EQ(platform.keystroke.pastes, 0);
+    EXPECT_TRUE(service->isWaiting());
+
+    platform.workspace.reportActivation(editor);
+    EXPECT_EQ(platform.keystroke.pastes, 1);
+    EXPECT_FALSE(service->isWaiting());
+
+    // Done: a later activation of the same target posts nothing more.
+    platform.workspace.reportActivation(browser);
+    platform.workspace.reportActivation(editor);
+    EXPECT_EQ(platform.keystroke.pastes, 1);
+}
+
+TEST_F(PasteServiceTest, anotherWindowOfTheTargetProcessCounts)
+{
+    service->paste(editor);
+    platform.workspace.reportActivation(
+        {.windowId = 0x400099, .processId = 100, .bundleIdentifier = {}});
+    EXPECT_EQ(platform.keystroke.pastes, 1);
+}
+
+TEST_F(PasteServiceTest, windowsWithoutAKnownProcessAreMatchedByWindowOnly)
+{
+    const TargetApplication noPid{.windowId = 0x700001, .processId = 0, .bundleIdentifier = {}};
+    service->paste(noPid);
+    platform.workspace.reportActivation(
+        {.windowId = 0x700002, .processId = 0, .bundleIdentifier = {}});
+    EXPECT_EQ(platform.keystroke.pastes, 0);
+    platform.workspace.reportActivation(noPid);
+    EXPECT_EQ(platform.keystroke.pastes, 1);
+}
+
+TEST_F(PasteServiceTest, registersBeforeAskingSoAnImmediateReportIsNotLost)
+{
+    platform.workspace.reportInsideActivate = true;
+    service->paste(editor);
+    EXPECT_EQ(platform.keystroke.pastes, 1);
+    EXPECT_FALSE(service->isWaiting());
+}
+
+TEST_F(PasteServiceTest, aSecondPasteReplacesTheFirst)
+{
+    service->paste(editor);
+    service->paste(browser);
+    platform.workspace.reportActivation(editor);
+    EXPECT_EQ(platform.keystroke.pastes, 0);
+    platform.workspace.reportActivation(browser);
+    EXPECT_EQ(platform.keystroke.pastes, 1);
+}
+
+TEST_F(PasteServiceTest, aRefusedActivationDropsThePasteSilently)
+{
+    platform.workspace.acceptActivation = false;
+    service->paste(editor);
+    EXPECT_FALSE(service->isWaiting());
+    platform.workspace.reportActivation(editor);
+    EXPECT_EQ(platform.keystroke.pastes, 0);
+}
+
+TEST_F(PasteServiceTest, aPendingPasteDoesNotKeepTheServiceAlive)
+{
+    service->paste(editor);
+    const std::weak_ptr<PasteService> weak = service;
+    service.reset();
+    EXPECT_TRUE(weak.expired());
+    platform.workspace.reportActivation(editor);
+    EXPECT_EQ(platform.keystroke.pastes, 0);
+}
+
+} // namespace
+} // namespace wordlark

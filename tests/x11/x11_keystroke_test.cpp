@@ -1,0 +1,126 @@
+#include "child_process.h"
+#include "event_loop.h"
+#include "keyboard_layout.h"
+#include "qt_clipboard.h"
+#include "target_window_process.h"
+#include "x11_connection.h"
+#include "x11_input_source.h"
+#include "x11_keystroke.h"
+#include "xcb_reply.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace wordlark::x11 {
+namespace {
+
+using test::TargetWindowProcess;
+
+xcb_connection_t* qtConnection()
+{
+    return X11Connection::fromQt().value().connection;
+}
+
+// The keycodes that are down on the server now.
+std::vector<int> keysDown()
+{
+    const XcbReply<xcb_query_keymap_reply_t> keys(
+        xcb_query_keymap_reply(qtConnection(), xcb_query_keymap(qtConnection()), nullptr));
+    std::vector<int> down;
+    for (int code = 8; keys && code < 256; ++code) {
+        if (keys->keys[code / 8] & (1u << (code % 8)))
+            down.push_back(code);
+    }
+    return down;
+}
+
+void activate(const TargetWindowProcess& window)
+{
+    ASSERT_EQ(
+        test::runCommand({"xdotool", "windowactivate", "--sync", std::to_string(window.windowId())})
+            .exitCode,
+        0);
+}
+
+struct KeystrokeCase {
+    const char* name;
+    const char* layouts;
+    int lockedGroup;
+    std::vector<std::string> heldKeys; // pressed with xdotool keydown before the paste
+};
+
+void PrintTo(const KeystrokeCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class X11KeystrokeTest : public testing::TestWithParam<KeystrokeCase> {
+protected:
+    // One keystroke object for every case, so that it has to follow each
+    // keymap change the cases make.
+    static void SetUpTestSuite() { s_keystroke = std::make_unique<X11Keystroke>(qtConnection()); }
+    static void TearDownTestSuite() { s_keystroke.reset(); }
+
+    static inline std::unique_ptr<X11Keystroke> s_keystroke;
+};
+
+TEST_P(X11KeystrokeTest, TheFocusedFieldReceivesExactlyOnePaste)
+{
+    const KeystrokeCase& row = GetParam();
+    test::KeyboardLayout layout(row.layouts);
+    X11InputSource inputSource(qtConnection());
+    const auto sources = inputSource.enabledSources();
+    ASSERT_LT(row.lockedGroup, static_cast<int>(sources.size()));
+    inputSource.select(sources[row.lockedGroup]);
+    ASSERT_EQ(inputSource.currentSource(), sources[row.lockedGroup]);
+
+    TargetWindowProcess target("KeystrokeTarget");
+    activate(target);
+    QtClipboard clipboard;
+    const std::string text = std::string("pasted for ") + row.name + "\nsecond line";
+    clipboard.setText(text);
+    const auto xdotool = [&](const char* action) {
+        std::vector<std::string> command = {"xdotool", action};
+        command.insert(command.end(), row.heldKeys.begin(), row.heldKeys.end());
+        return test::runCommand(command).exitCode;
+    };
+    // Whatever happens, no key stays down for the next case.
+    struct ReleaseHeldKeys {
+        std::function<void()> release;
+        ~ReleaseHeldKeys() { release(); }
+    } releaseHeldKeys{[&] {
+        if (!row.heldKeys.empty())
+            xdotool("keyup");
+    }};
+    if (!row.heldKeys.empty()) {
+        ASSERT_EQ(xdotool("keydown"), 0);
+    }
+
+    s_keystroke->sendPaste();
+
+    // The target asks this process for the clipboard: keep serving it.
+    EXPECT_TRUE(test::spinUntil([&] { return target.text() == text; })) << target.text();
+    // The chord ends with every key up, the user's modifiers included.
+    EXPECT_EQ(keysDown(), std::vector<int>());
+    test::spinFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(target.text(), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, X11KeystrokeTest,
+    testing::Values(KeystrokeCase{"us", "us", 0, {}},
+                    KeystrokeCase{"us_shift_held", "us", 0, {"shift"}},
+                    KeystrokeCase{"us_alt_and_ctrl_held", "us", 0, {"alt", "ctrl"}},
+                    KeystrokeCase{"russian_group_of_ru_us", "ru,us", 0, {}},
+                    KeystrokeCase{"latin_group_of_ru_us", "ru,us", 1, {}},
+                    KeystrokeCase{"russian_group_shift_held", "ru,us", 0, {"shift"}},
+                    KeystrokeCase{"ru_alone", "ru", 0, {}},
+                    KeystrokeCase{"ru_alone_shift_held", "ru", 0, {"shift"}},
+                    KeystrokeCase{"azerty", "fr", 0, {}}),
+    [](const testing::TestParamInfo<KeystrokeCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace wordlark::x11

@@ -1,0 +1,237 @@
+#include "child_process.h"
+#include "event_loop.h"
+#include "target_application_printer.h"
+#include "target_window_process.h"
+#include "window_reader.h"
+#include "x11_connection.h"
+#include "x11_test_main.h"
+#include "x11_workspace.h"
+#include "xcb_reply.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace wordlark::x11 {
+namespace {
+
+using test::TargetWindowProcess;
+using namespace std::chrono_literals;
+
+X11Connection qt()
+{
+    return X11Connection::fromQt().value();
+}
+
+void runXdotool(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> command = {"xdotool"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    ASSERT_EQ(test::runCommand(command).exitCode, 0);
+}
+
+void activateWithXdotool(const TargetWindowProcess& window)
+{
+    runXdotool({"windowactivate", "--sync", std::to_string(window.windowId())});
+}
+
+// Writes the root's _NET_ACTIVE_WINDOW as a window manager would.
+void writeActiveWindowProperty(xcb_window_t window)
+{
+    const X11Connection x = qt();
+    const XcbReply<xcb_generic_error_t> error(xcb_request_check(
+        x.connection, xcb_change_property_checked(x.connection, XCB_PROP_MODE_REPLACE, x.root,
+                                                  x.atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 32,
+                                                  1, &window)));
+    ASSERT_FALSE(error);
+}
+
+std::uint32_t rootEventMask()
+{
+    const X11Connection x = qt();
+    const XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+        x.connection, xcb_get_window_attributes(x.connection, x.root), nullptr));
+    return attributes ? attributes->your_event_mask : 0;
+}
+
+// A top-level window with no _NET_WM_PID and no WM_CLASS, on a connection of
+// its own, as an old or minimal X client would make it.
+class BareWindow {
+public:
+    BareWindow() : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_window = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 100,
+                          100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        xcb_map_window(m_connection, m_window);
+        xcb_flush(m_connection);
+    }
+    ~BareWindow() { xcb_disconnect(m_connection); }
+    BareWindow(const BareWindow&) = delete;
+    BareWindow& operator=(const BareWindow&) = delete;
+
+    xcb_window_t id() const { return m_window; }
+
+private:
+    xcb_connection_t* m_connection;
+    xcb_window_t m_window = XCB_WINDOW_NONE;
+};
+
+class X11WorkspaceTest : public testing::Test {
+protected:
+    X11WorkspaceTest()
+    {
+        m_workspace.activations().add(
+            [this](const TargetApplication& application) { reports.push_back(application); });
+    }
+
+    bool reportsBecome(const std::vector<TargetApplication>& expected)
+    {
+        return test::spinUntil([&] { return reports == expected; }, 5s);
+    }
+
+    X11Workspace m_workspace{qt()};
+    std::vector<TargetApplication> reports;
+};
+
+TEST_F(X11WorkspaceTest, TheFrontmostApplicationIsTheActiveWindowWithItsPidAndClass)
+{
+    TargetWindowProcess target("FrontTarget");
+    activateWithXdotool(target);
+    EXPECT_EQ(m_workspace.frontmostApplication(), target.application());
+}
+
+TEST_F(X11WorkspaceTest, AWindowWithoutPidOrClassHasProcessZeroAndNoBundleIdentifier)
+{
+    BareWindow bare;
+    ASSERT_TRUE(test::spinUntil(
+        [&] { return WindowReader(qt().connection, qt().atom("_NET_WM_PID")).exists(bare.id()); }));
+    runXdotool({"windowactivate", "--sync", std::to_string(bare.id())});
+    EXPECT_EQ(m_workspace.frontmostApplication(), (TargetApplication{bare.id(), 0, std::nullopt}));
+}
+
+TEST_F(X11WorkspaceTest, ReportsEachActivationOnceOnALaterTurn)
+{
+    TargetWindowProcess first("FirstTarget");
+    TargetWindowProcess second("SecondTarget");
+    activateWithXdotool(first);
+    ASSERT_TRUE(
+        test::spinUntil([&] { return !reports.empty() && reports.back() == first.application(); }));
+    reports.clear();
+
+    activateWithXdotool(second);
+    EXPECT_TRUE(reportsBecome({second.application()}));
+    activateWithXdotool(first);
+    EXPECT_TRUE(reportsBecome({second.application(), first.application()}));
+    test::spinFor(100ms);
+    EXPECT_EQ(reports, (std::vector{second.application(), first.application()}));
+}
+
+TEST_F(X11WorkspaceTest, RepeatsAndNoneAreNoActivations)
+{
+    TargetWindowProcess first("FirstTarget");
+    TargetWindowProcess second("SecondTarget");
+    activateWithXdotool(first);
+    test::spinFor(100ms);
+    reports.clear();
+
+    // What window managers do between two activations: the same value again,
+    // None in passing, the new value twice.
+    writeActiveWindowProperty(first.windowId());
+    writeActiveWindowProperty(XCB_WINDOW_NONE);
+    writeActiveWindowProperty(second.windowId());
+    writeActiveWindowProperty(second.windowId());
+    EXPECT_TRUE(reportsBecome({second.application()}));
+    test::spinFor(100ms);
+    EXPECT_EQ(reports, std::vector{second.application()});
+}
+
+TEST_F(X11WorkspaceTest, IsActiveReadsTheStateNowWithoutWaitingForAChange)
+{
+    TargetWindowProcess first("FirstTarget");
+    TargetWindowProcess second("SecondTarget");
+    activateWithXdotool(first);
+
+    // No event-loop turn in between: the answer cannot come from an event.
+    EXPECT_TRUE(m_workspace.isActive(first.application()));
+    EXPECT_FALSE(m_workspace.isActive(second.application()));
+    // The same application: another window of the same process, or the same
+    // window whose process is unknown.
+    EXPECT_TRUE(m_workspace.isActive({second.windowId(), first.application().processId, {}}));
+    EXPECT_TRUE(m_workspace.isActive({first.windowId(), 0, {}}));
+    EXPECT_FALSE(m_workspace.isActive({second.windowId(), 0, {}}));
+}
+
+TEST_F(X11WorkspaceTest, ActivateBringsTheTargetToTheFrontAndItIsReportedLater)
+{
+    TargetWindowProcess target("ActivatedTarget");
+    TargetWindowProcess other("OtherTarget");
+    activateWithXdotool(other);
+    test::spinFor(100ms);
+    reports.clear();
+
+    EXPECT_TRUE(m_workspace.activate(target.application()));
+    EXPECT_TRUE(reports.empty());
+    EXPECT_TRUE(reportsBecome({target.application()}));
+    EXPECT_EQ(m_workspace.frontmostApplication(), target.application());
+}
+
+TEST_F(X11WorkspaceTest, ActivateRefusesAWindowThatIsGone)
+{
+    TargetWindowProcess target("GoneTarget");
+    const TargetApplication gone = target.application();
+    const WindowReader windows(qt().connection, qt().atom("_NET_WM_PID"));
+    target.quit();
+    ASSERT_TRUE(test::spinUntil([&] { return !windows.exists(gone.windowId); }));
+    test::spinFor(100ms);
+    reports.clear();
+
+    EXPECT_FALSE(m_workspace.activate(gone));
+    EXPECT_FALSE(m_workspace.activate({0, 0, {}}));
+    EXPECT_FALSE(m_workspace.activate({std::uint64_t{1} << 40, 0, {}}));
+    test::spinFor(100ms);
+    EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(X11WorkspaceTest, AddsPropertyChangesToQtsRootEventMaskWithoutDroppingQtsBits)
+{
+    // The fixture's workspace already added its bit; a second one must keep
+    // everything that is there.
+    const std::uint32_t before = rootEventMask();
+    X11Workspace another(qt());
+    EXPECT_EQ(rootEventMask(), before | XCB_EVENT_MASK_PROPERTY_CHANGE);
+    EXPECT_NE(before & ~XCB_EVENT_MASK_PROPERTY_CHANGE, 0u) << "Qt selects events on the root too";
+}
+
+// Starts openbox again when a test that stopped it ends.
+struct WindowManagerRestart {
+    ~WindowManagerRestart() { test::testXServer().startWindowManager(); }
+};
+
+TEST_F(X11WorkspaceTest, WithoutAWindowManagerTheFocusIsFrontAndActivateReportsItself)
+{
+    TargetWindowProcess first("FirstTarget");
+    TargetWindowProcess second("SecondTarget");
+    WindowManagerRestart restart;
+    test::testXServer().stopWindowManager();
+    runXdotool({"windowfocus", "--sync", std::to_string(first.windowId())});
+    test::spinFor(100ms);
+    reports.clear();
+
+    EXPECT_EQ(m_workspace.frontmostApplication(), first.application());
+    EXPECT_TRUE(m_workspace.isActive(first.application()));
+
+    EXPECT_TRUE(m_workspace.activate(second.application()));
+    EXPECT_TRUE(reports.empty());
+    EXPECT_TRUE(reportsBecome({second.application()}));
+    EXPECT_EQ(m_workspace.frontmostApplication(), second.application());
+
+    // A leftover _NET_ACTIVE_WINDOW that changes is not an activation now.
+    writeActiveWindowProperty(first.windowId());
+    test::spinFor(100ms);
+    EXPECT_EQ(reports, std::vector{second.application()});
+}
+
+} // namespace
+} // namespace wordlark::x11
