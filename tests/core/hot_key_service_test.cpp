@@ -1,12 +1,7 @@
-#include "app_logger.h"
-#include "fake_ports.h"
+#include "fake_platform.h"
 #include "hot_key_service.h"
-#include "in_memory_preferences.h"
-#include "platform.h"
-#include "preference_keys.h"
-#include "scoped_environment.h"
-#include "temporary_folder.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -19,27 +14,18 @@ using test::FakeMainQueue;
 
 constexpr std::uint32_t wlrk = 0x574C726B;
 
-int countOf(const std::string& text, const std::string& part)
+long countOf(const std::vector<std::string>& lines, const std::string& line)
 {
-    int count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
+    return std::count(lines.begin(), lines.end(), line);
 }
 
 class HotKeyServiceTest : public testing::Test {
 protected:
-    HotKeyServiceTest() { preferences.setBool(PreferenceKeys::loggingEnabled, true); }
+    HotKeyServiceTest() { platform.enableLogging(); }
 
-    std::string log() const { return test::readFile(AppLogger::shared().logFileURL()); }
-
-    test::TemporaryFolder state;
-    test::ScopedEnvironment stateHome{"XDG_STATE_HOME", state.path().string()};
-    InMemoryPreferences preferences;
-    FakeHotKey hotKey;
-    FakeMainQueue mainQueue;
-    Platform::Installation installation{
-        PlatformPorts{.preferences = &preferences, .mainQueue = &mainQueue, .hotKey = &hotKey}};
+    test::FakePlatform platform;
+    FakeHotKey& hotKey = platform.hotKey;
+    FakeMainQueue& mainQueue = platform.mainQueue;
 };
 
 TEST_F(HotKeyServiceTest, ConstructionInstallsTheHandlerAndRegistersNothing)
@@ -47,15 +33,15 @@ TEST_F(HotKeyServiceTest, ConstructionInstallsTheHandlerAndRegistersNothing)
     const auto service = HotKeyService::create();
     EXPECT_EQ(hotKey.calls, std::vector<std::string>{"install handler 1"});
     EXPECT_TRUE(hotKey.registered.empty());
-    EXPECT_EQ(log(), "");
+    EXPECT_TRUE(platform.logLines().empty());
 }
 
 TEST_F(HotKeyServiceTest, RegistersWithTheWlrkSignatureAndIdOneAfterLogging)
 {
     const auto service = HotKeyService::create();
-    std::string logAtRegistration;
+    std::vector<std::string> logAtRegistration;
     hotKey.onRegister = [&] {
-        logAtRegistration = log();
+        logAtRegistration = platform.logLines();
     };
 
     service->registerShortcut({35, 0x0900, "Command + Option + P"});
@@ -66,7 +52,8 @@ TEST_F(HotKeyServiceTest, RegistersWithTheWlrkSignatureAndIdOneAfterLogging)
     EXPECT_EQ(registration.modifiers, 0x0900u);
     EXPECT_EQ(registration.signature, wlrk);
     EXPECT_EQ(registration.id, 1u);
-    EXPECT_EQ(countOf(logAtRegistration, " register shortcut: Command + Option + P\n"), 1);
+    EXPECT_EQ(logAtRegistration,
+              std::vector<std::string>{"register shortcut: Command + Option + P"});
 }
 
 TEST_F(HotKeyServiceTest, ReRegisteringRemovesTheOldHotKeyFirstAndLogsEachTime)
@@ -81,8 +68,11 @@ TEST_F(HotKeyServiceTest, ReRegisteringRemovesTheOldHotKeyFirstAndLogsEachTime)
                                         "register 35 2304", "unregister 3", "register 40 4608"}));
     ASSERT_EQ(hotKey.registered.size(), 1u);
     EXPECT_EQ(hotKey.registered.begin()->second.keyCode, 40u);
-    EXPECT_EQ(countOf(log(), "register shortcut: Command + Option + P\n"), 2);
-    EXPECT_EQ(countOf(log(), "register shortcut: Control + Shift + K\n"), 1);
+    EXPECT_EQ(platform.logLines(), (std::vector<std::string>{
+                                       "register shortcut: Command + Option + P",
+                                       "register shortcut: Command + Option + P",
+                                       "register shortcut: Control + Shift + K",
+                                   }));
 }
 
 TEST_F(HotKeyServiceTest, EachPressRunsOnPressedOnceInItsOwnLaterTask)
@@ -133,7 +123,7 @@ TEST_F(HotKeyServiceTest, ARefusedRegistrationLeavesNoHotKeyUntilTheNextOne)
     hotKey.refuse = true;
     service->registerShortcut({2, 0x0100, "Command + D"});
     EXPECT_TRUE(hotKey.registered.empty()) << "the old combination must not stay active";
-    EXPECT_EQ(countOf(log(), "register shortcut: Command + D\n"), 1);
+    EXPECT_EQ(countOf(platform.logLines(), "register shortcut: Command + D"), 1);
     hotKey.press();
     mainQueue.runPending();
     EXPECT_EQ(runs, 0);

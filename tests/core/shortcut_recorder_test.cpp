@@ -1,7 +1,4 @@
-#include "fake_ports.h"
-#include "in_memory_preferences.h"
-#include "platform.h"
-#include "preference_keys.h"
+#include "fake_platform.h"
 #include "shortcut_recorder.h"
 #include "shortcut_recorder_model.h"
 #include "shortcut_store.h"
@@ -88,10 +85,8 @@ protected:
             [this] { announced.push_back(model->isRecording() ? "recording" : "idle"); });
     }
 
-    InMemoryPreferences preferences;
-    FakeKeyMonitor keyMonitor;
-    Platform::Installation installation{
-        PlatformPorts{.preferences = &preferences, .keyMonitor = &keyMonitor}};
+    test::FakePlatform platform;
+    FakeKeyMonitor& keyMonitor = platform.keyMonitor;
     std::shared_ptr<ShortcutRecorderModel> model;
     std::vector<std::string> announced;
     int notifications = 0;

@@ -1,5 +1,6 @@
 #include "hot_key_service.h"
 #include "in_memory_preferences.h"
+#include "keyboard_layout.h"
 #include "platform.h"
 #include "qt_main_queue.h"
 #include "temporary_folder.h"
@@ -24,7 +25,7 @@ namespace wordlark {
 namespace {
 
 using test::runTool;
-using test::waitUntil;
+using test::spinUntil;
 
 constexpr std::uint32_t command = 0x0100;
 constexpr std::uint32_t shift = 0x0200;
@@ -119,7 +120,7 @@ protected:
         };
     }
 
-    void TearDown() override { runTool({"setxkbmap", "-layout", "us"}); }
+    void TearDown() override { test::KeyboardLayout::set("us"); }
 
     // Presses the keys with xdotool, then Control+Shift+F12, and returns once
     // that last press has reached Wordlark and the tasks queued before it
@@ -134,7 +135,7 @@ protected:
         argv.insert(argv.end(), {"key", "ctrl+shift+F12"});
         const int before = sentinelPresses;
         runTool(argv);
-        ASSERT_TRUE(waitUntil([&] { return sentinelPresses > before; }));
+        ASSERT_TRUE(spinUntil([&] { return sentinelPresses > before; }));
         QCoreApplication::sendPostedEvents();
     }
 
@@ -203,7 +204,7 @@ TEST_F(HotKeyTest, HoldingTheKeyIsOnePressWhateverTheServerRepeats)
         const int before = sentinelPresses;
         runTool({"xdotool", "keydown", "super+alt+p", "sleep", "1.5", "keyup", "p", "keyup", "alt",
                  "keyup", "super", "key", "ctrl+shift+F12"});
-        ASSERT_TRUE(waitUntil([&] { return sentinelPresses > before; }));
+        ASSERT_TRUE(spinUntil([&] { return sentinelPresses > before; }));
         QCoreApplication::sendPostedEvents();
 
         EXPECT_GT(raw.presses, 1) << "the server did not repeat the key; the test shows nothing";
@@ -268,7 +269,7 @@ TEST_F(HotKeyTest, TheHotKeyKeepsItsPositionThroughLayoutChanges)
     for (const Case& row :
          std::vector<Case>{{"de", "p"}, {"ru", "Cyrillic_ze"}, {"us,ru", "p"}, {"us", "p"}}) {
         SCOPED_TRACE(row.layout);
-        runTool({"setxkbmap", "-layout", row.layout});
+        test::KeyboardLayout::set(row.layout);
         presses = 0;
         press({"super+alt+" + row.keyAtP});
         EXPECT_EQ(presses, 1);
@@ -277,7 +278,7 @@ TEST_F(HotKeyTest, TheHotKeyKeepsItsPositionThroughLayoutChanges)
 
 TEST_F(HotKeyTest, TheKeyIsFoundByPositionNotByLetter)
 {
-    runTool({"setxkbmap", "-layout", "de"});
+    test::KeyboardLayout::set("de");
     // The Z position, which types y in German.
     service->registerShortcut({6, command | option, "Command + Option + Z"});
     press({"super+alt+z"});
@@ -296,7 +297,7 @@ TEST_F(HotKeyTest, TheGrabFollowsAModifierMappingChange)
     test::moveSuperToMod3(folder.path(), test::testXServer().display());
     // Super now sets Mod3: the grab must move there once the change is seen.
     ASSERT_TRUE(
-        waitUntil([&] { return other.heldElsewhere(keyP, XCB_MOD_MASK_3 | XCB_MOD_MASK_1); }));
+        spinUntil([&] { return other.heldElsewhere(keyP, XCB_MOD_MASK_3 | XCB_MOD_MASK_1); }));
     EXPECT_FALSE(other.heldElsewhere(keyP, superAlt));
     press({"super+alt+p"});
     EXPECT_EQ(presses, 1);

@@ -1,9 +1,11 @@
 #include "key_down_event.h"
-#include "keymap.h"
+#include "keyboard_layout.h"
 #include "modifier_mapping.h"
 #include "temporary_folder.h"
+#include "virtual_key_map.h"
 #include "virtual_key_table.h"
 #include "x11_connection.h"
+#include "x11_keymap.h"
 #include "x11_test_main.h"
 #include "x11_test_tools.h"
 
@@ -15,8 +17,6 @@
 namespace wordlark::x11 {
 namespace {
 
-using test::runTool;
-
 class KeyTranslationTest : public testing::Test {
 protected:
     void SetUp() override
@@ -24,23 +24,18 @@ protected:
         const auto x = X11Connection::fromQt();
         ASSERT_TRUE(x);
         connection = x->connection;
+        keymap.emplace(connection);
     }
     // Back to Xvfb's own keymap, modifier mapping included.
-    void TearDown() override { runTool({"setxkbmap", "-layout", "us"}); }
-
-    Keymap keymap() const
-    {
-        auto keymap = Keymap::load(connection);
-        EXPECT_TRUE(keymap);
-        return std::move(*keymap);
-    }
+    void TearDown() override { test::KeyboardLayout::set("us"); }
 
     xcb_connection_t* connection = nullptr;
+    std::optional<X11Keymap> keymap;
 };
 
 TEST_F(KeyTranslationTest, EveryTableEntryRoundTripsThroughTheServersKeymap)
 {
-    const Keymap current = keymap();
+    const VirtualKeyMap keys(*keymap);
     std::set<std::uint16_t> codes;
     std::set<std::string_view> names;
     for (const auto& entry : VirtualKeyTable::entries()) {
@@ -49,42 +44,40 @@ TEST_F(KeyTranslationTest, EveryTableEntryRoundTripsThroughTheServersKeymap)
         EXPECT_TRUE(names.insert(entry.keyName).second) << "key name listed twice";
         EXPECT_EQ(VirtualKeyTable::keyName(entry.virtualKeyCode), entry.keyName);
 
-        const auto keycode = current.keycodeForVirtualKeyCode(entry.virtualKeyCode);
+        const auto keycode = keys.keycode(entry.virtualKeyCode);
         ASSERT_TRUE(keycode) << "not in the keymap";
         // The canonical name comes back, not an alias of it.
-        EXPECT_EQ(current.keyName(*keycode), std::string(entry.keyName));
-        EXPECT_EQ(current.virtualKeyCode(*keycode), entry.virtualKeyCode);
+        EXPECT_STREQ(xkb_keymap_key_get_name(keymap->keymap(), *keycode), entry.keyName.data());
+        EXPECT_EQ(keys.virtualKeyCode(*keycode), entry.virtualKeyCode);
     }
     EXPECT_GE(codes.size(), 100u);
 }
 
 TEST_F(KeyTranslationTest, KnownPositionsAndKeysWithoutOne)
 {
-    const Keymap current = keymap();
+    const VirtualKeyMap keys(*keymap);
     // X key codes of the evdev keymap Xvfb starts with.
-    EXPECT_EQ(current.keycodeForVirtualKeyCode(35), 33); // P, AD10
-    EXPECT_EQ(current.keycodeForVirtualKeyCode(53), 9);  // Escape
-    EXPECT_EQ(current.keycodeForVirtualKeyCode(9), 55);  // V, AB04
-    EXPECT_EQ(current.keycodeForVirtualKeyCode(49), 65); // Space
-    EXPECT_EQ(current.virtualKeyCode(33), 35);
+    EXPECT_EQ(keys.keycode(35), 33); // P, AD10
+    EXPECT_EQ(keys.keycode(53), 9);  // Escape
+    EXPECT_EQ(keys.keycode(9), 55);  // V, AB04
+    EXPECT_EQ(keys.keycode(49), 65); // Space
+    EXPECT_EQ(keys.virtualKeyCode(33), 35);
 
     // Modifier keys and unused codes have no position; nothing is ever key code 0.
     for (const std::uint32_t code : {0x37u, 0x38u, 0x3Au, 0x3Bu, 0x34u, 0x47u, 0xFFFFu, 70000u})
-        EXPECT_EQ(current.keycodeForVirtualKeyCode(code), std::nullopt) << code;
-    EXPECT_EQ(current.keycode("XXXX"), std::nullopt);
-    EXPECT_EQ(current.keycode(""), std::nullopt);
-    EXPECT_EQ(current.virtualKeyCode(*current.keycode("LWIN")), std::nullopt);
-    EXPECT_EQ(current.virtualKeyCode(*current.keycode("PRSC")), std::nullopt);
+        EXPECT_EQ(keys.keycode(code), std::nullopt) << code;
+    EXPECT_EQ(keys.virtualKeyCode(*keymap->keycode("LWIN")), std::nullopt);
+    EXPECT_EQ(keys.virtualKeyCode(*keymap->keycode("PRSC")), std::nullopt);
 }
 
 TEST_F(KeyTranslationTest, PositionsStayPutWhenTheLayoutChanges)
 {
-    runTool({"setxkbmap", "-layout", "de"});
-    const Keymap german = keymap();
+    test::KeyboardLayout::set("de");
+    const VirtualKeyMap keys(*keymap);
     // Z and Y swap their letters in German; the positions keep their codes.
-    EXPECT_EQ(german.keycodeForVirtualKeyCode(6), german.keycode("AB01")); // Z position
-    EXPECT_EQ(german.levelOneText(*german.keycode("AB01"), 0), "y");
-    EXPECT_EQ(german.keycodeForVirtualKeyCode(35), 33);
+    EXPECT_EQ(keys.keycode(6), keymap->keycode("AB01")); // Z position
+    EXPECT_EQ(keys.levelOneText(*keymap->keycode("AB01"), 0), "y");
+    EXPECT_EQ(keys.keycode(35), 33);
 }
 
 TEST_F(KeyTranslationTest, LevelOneTextOfAKeyInAGroup)
@@ -113,29 +106,26 @@ TEST_F(KeyTranslationTest, LevelOneTextOfAKeyInAGroup)
              {"us,ru", "AD10", 1, "з"},
          }) {
         SCOPED_TRACE(row.layouts + " " + row.keyName + " group " + std::to_string(row.group));
-        runTool({"setxkbmap", "-layout", row.layouts});
-        const Keymap current = keymap();
-        const auto keycode = current.keycode(row.keyName);
+        test::KeyboardLayout::set(row.layouts);
+        const auto keycode = keymap->keycode(row.keyName);
         ASSERT_TRUE(keycode);
-        EXPECT_EQ(current.levelOneText(*keycode, row.group), row.text);
+        EXPECT_EQ(VirtualKeyMap(*keymap).levelOneText(*keycode, row.group), row.text);
     }
 }
 
 TEST_F(KeyTranslationTest, ModifierKeysAreToldApartFromOtherKeys)
 {
-    const Keymap current = keymap();
+    const VirtualKeyMap keys(*keymap);
     const auto mapping = ModifierMapping::read(connection);
     ASSERT_TRUE(mapping);
     for (const char* name : {"LFSH", "RTSH", "LCTL", "LALT", "LWIN", "CAPS", "NMLK", "LVL3"}) {
-        const xcb_keycode_t keycode = *current.keycode(name);
-        EXPECT_TRUE(mapping->isModifierKey(keycode) || current.isModifierKeysym(keycode, 0))
-            << name;
+        const xcb_keycode_t keycode = *keymap->keycode(name);
+        EXPECT_TRUE(mapping->isModifierKey(keycode) || keys.isModifierKeysym(keycode, 0)) << name;
     }
-    EXPECT_TRUE(current.isModifierKeysym(*current.keycode("SCLK"), 0));
+    EXPECT_TRUE(keys.isModifierKeysym(*keymap->keycode("SCLK"), 0));
     for (const char* name : {"AD10", "SPCE", "ESC", "FK01", "PRSC"}) {
-        const xcb_keycode_t keycode = *current.keycode(name);
-        EXPECT_FALSE(mapping->isModifierKey(keycode) || current.isModifierKeysym(keycode, 0))
-            << name;
+        const xcb_keycode_t keycode = *keymap->keycode(name);
+        EXPECT_FALSE(mapping->isModifierKey(keycode) || keys.isModifierKeysym(keycode, 0)) << name;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "in_memory_preferences.h"
+#include "keyboard_layout.h"
 #include "platform.h"
 #include "shortcut_recorder_model.h"
 #include "shortcut_store.h"
@@ -16,7 +17,7 @@ namespace wordlark {
 namespace {
 
 using test::runTool;
-using test::waitUntil;
+using test::spinUntil;
 
 constexpr quint32 shiftRightScanCode = 62; // Shift_R in Xvfb's evdev keymap
 
@@ -64,7 +65,7 @@ protected:
     void TearDown() override
     {
         ShortcutStore::shortcutDidChange().remove(m_didChange);
-        runTool({"setxkbmap", "-layout", "us"});
+        test::KeyboardLayout::set("us");
     }
 
     // Types the keys into the window, then Shift_R, which is no key-down for
@@ -78,7 +79,7 @@ protected:
         argv.insert(argv.end(), {"key", "Shift_R"});
         const auto shiftsBefore = shiftRightPresses();
         runTool(argv);
-        ASSERT_TRUE(waitUntil([&] { return shiftRightPresses() > shiftsBefore; }));
+        ASSERT_TRUE(spinUntil([&] { return shiftRightPresses() > shiftsBefore; }));
     }
 
     long shiftRightPresses() const
@@ -120,7 +121,7 @@ TEST_F(ShortcutRecorderX11Test, RecordsRealKeyPressesByPosition)
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.layout + " " + row.keys);
-        runTool({"setxkbmap", "-layout", row.layout});
+        test::KeyboardLayout::set(row.layout);
         window.presses.clear();
         const int notificationsBefore = notifications;
 

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "child_process.h"
+#include "event_loop.h"
+#include "x11_connection.h"
+#include "x11_keymap.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QWidget>
 #include <QWindow>
 #include <chrono>
@@ -23,20 +24,6 @@ inline void runTool(const std::vector<std::string>& argv)
     EXPECT_EQ(result.exitCode, 0) << argv.front() << " failed";
 }
 
-// Runs the Qt event loop until the condition holds or the time is up;
-// returns the condition.
-template <typename Condition>
-bool waitUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(10))
-{
-    QDeadlineTimer deadline(timeout);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 // Shows the window and gives it the keyboard focus; false when that fails.
 inline bool showAndActivate(QWidget& window)
 {
@@ -46,7 +33,7 @@ inline bool showAndActivate(QWidget& window)
         return window.windowHandle()->isExposed();
     };
     window.show();
-    for (int attempt = 0; attempt < 5 && !waitUntil(exposed, std::chrono::seconds(2)); ++attempt) {
+    for (int attempt = 0; attempt < 5 && !spinUntil(exposed, std::chrono::seconds(2)); ++attempt) {
         window.hide();
         window.show();
     }
@@ -55,10 +42,11 @@ inline bool showAndActivate(QWidget& window)
     // As a pager would: openbox leaves the focus where it is for a new window
     // of a program that has seen no input yet.
     runTool({"xdotool", "windowactivate", std::to_string(window.winId())});
-    return waitUntil([&] { return window.isActiveWindow(); });
+    return spinUntil([&] { return window.isActiveWindow(); });
 }
 
-// Loads a keymap in which Super drives Mod3 instead of Mod4.
+// Loads a keymap in which Super drives Mod3 instead of Mod4 and returns once
+// this process has been told of it. setxkbmap puts the usual one back.
 inline void moveSuperToMod3(const std::filesystem::path& folder, const std::string& display)
 {
     const auto file = folder / "keymap.xkb";
@@ -74,7 +62,11 @@ inline void moveSuperToMod3(const std::filesystem::path& folder, const std::stri
         keymap.replace(at, from.size(), "modifier_map Mod3 { " + key + " };");
     }
     std::ofstream(file, std::ios::trunc) << keymap;
+
+    x11::X11Keymap watcher(x11::X11Connection::fromQt().value().connection);
+    const auto before = watcher.changeCount();
     runTool({"xkbcomp", "-w", "0", file.string(), display});
+    ASSERT_TRUE(spinUntil([&] { return watcher.changeCount() > before; }));
 }
 
 } // namespace wordlark::test

@@ -1,14 +1,17 @@
 #include "x11_hot_key.h"
 
-#include "keymap.h"
 #include "modifier_mapping.h"
 #include "observer_list.h"
+#include "virtual_key_map.h"
 #include "x11_connection.h"
+#include "x11_keymap.h"
 #include "xcb_reply.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QMetaObject>
+#include <QObject>
 #include <map>
 #include <vector>
 #define explicit explicit_
@@ -22,27 +25,11 @@ namespace {
 constexpr std::uint8_t sentEventBit = 0x80;
 constexpr std::uint16_t modifierBits = 0xFF; // state bits above are buttons and group
 
-// Asks for XKB's keymap-change events on Qt's connection, adding to what Qt
-// selected: the events a client selected replace core MappingNotify for it.
-// Returns the XKB event code, or 0 without XKB.
-std::uint8_t selectKeymapEvents(xcb_connection_t* connection)
+// The event code of XKB's events on the connection; 0 without XKB.
+std::uint8_t xkbEventCode(xcb_connection_t* connection)
 {
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_xkb_id);
-    if (extension == nullptr || !extension->present)
-        return 0;
-    const XcbReply<xcb_xkb_use_extension_reply_t> version(xcb_xkb_use_extension_reply(
-        connection, xcb_xkb_use_extension(connection, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION),
-        nullptr));
-    if (!version || !version->supported)
-        return 0;
-    const std::uint16_t events =
-        XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY;
-    const std::uint16_t mapParts = XCB_XKB_MAP_PART_KEY_SYMS | XCB_XKB_MAP_PART_MODIFIER_MAP;
-    const XcbReply<xcb_generic_error_t> error(xcb_request_check(
-        connection, xcb_xkb_select_events_checked(connection, XCB_XKB_ID_USE_CORE_KBD, events, 0,
-                                                  XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY, mapParts,
-                                                  mapParts, nullptr)));
-    return error ? 0 : extension->first_event;
+    return extension != nullptr && extension->present ? extension->first_event : 0;
 }
 
 } // namespace
@@ -51,8 +38,10 @@ class X11HotKey::Grabs final : public QAbstractNativeEventFilter {
 public:
     Grabs() : m_x(X11Connection::fromQt())
     {
-        if (m_x)
-            m_xkbEvent = selectKeymapEvents(m_x->connection);
+        if (m_x) {
+            m_keymap.emplace(m_x->connection);
+            m_xkbEvent = xkbEventCode(m_x->connection);
+        }
         if (QCoreApplication::instance() != nullptr)
             QCoreApplication::instance()->installNativeEventFilter(this);
     }
@@ -106,14 +95,14 @@ public:
         if (type == XCB_MAPPING_NOTIFY) {
             const auto* mapping = reinterpret_cast<const xcb_mapping_notify_event_t*>(event);
             if (mapping->request != XCB_MAPPING_POINTER)
-                renew();
+                scheduleRenewal();
         } else if (m_xkbEvent != 0 && type == m_xkbEvent) {
             // Every XKB event carries its kind in the second byte.
             const auto* xkb = reinterpret_cast<const xcb_xkb_map_notify_event_t*>(event);
             if (xkb->xkbType == XCB_XKB_NEW_KEYBOARD_NOTIFY || xkb->xkbType == XCB_XKB_MAP_NOTIFY)
-                renew();
+                scheduleRenewal();
         }
-        return false; // Qt follows keymap changes too
+        return false; // the keymap and Qt follow keymap changes too
     }
 
 private:
@@ -139,14 +128,13 @@ private:
         registration.down = false;
         registration.lastRelease.reset();
         registration.grabbedLocks.clear();
-        if (!m_x)
+        if (!m_x || !m_keymap)
             return false;
         xcb_connection_t* connection = m_x->connection;
-        const auto keymap = Keymap::load(connection);
         const auto mapping = ModifierMapping::read(connection);
-        if (!keymap || !mapping)
+        if (!mapping)
             return false;
-        const auto keycode = keymap->keycodeForVirtualKeyCode(registration.keyCode);
+        const auto keycode = VirtualKeyMap(*m_keymap).keycode(registration.keyCode);
         const auto xModifiers = mapping->fromCarbon(registration.modifiers);
         if (!keycode || !xModifiers)
             return false;
@@ -211,6 +199,23 @@ private:
         return false;
     }
 
+    // setxkbmap and friends send a burst of change events: the grabs are
+    // renewed once, after all of them, when every filter (the keymap's too)
+    // has seen them.
+    void scheduleRenewal()
+    {
+        if (m_renewalScheduled)
+            return;
+        m_renewalScheduled = true;
+        QMetaObject::invokeMethod(
+            &m_context,
+            [this] {
+                m_renewalScheduled = false;
+                renew();
+            },
+            Qt::QueuedConnection);
+    }
+
     // The keymap or modifier mapping changed: the key may sit on another X key
     // code now, so every grab is made again from the stored combination.
     void renew()
@@ -260,7 +265,11 @@ private:
     }
 
     std::optional<X11Connection> m_x;
+    std::optional<X11Keymap> m_keymap;
     std::uint8_t m_xkbEvent = 0;
+    // Receives the queued renewal; one that is still queued goes with it.
+    QObject m_context;
+    bool m_renewalScheduled = false;
     ObserverList<> m_handlers;
     std::map<HotKeyRef, Registration> m_registrations;
     HotKeyRef m_lastRef = 0;

@@ -1,8 +1,9 @@
 #include "x11_key_monitor.h"
 
-#include "keymap.h"
 #include "modifier_mapping.h"
+#include "virtual_key_map.h"
 #include "x11_connection.h"
+#include "x11_keymap.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
@@ -28,6 +29,8 @@ class X11KeyMonitor::Filter final : public QAbstractNativeEventFilter {
 public:
     Filter() : m_x(X11Connection::fromQt())
     {
+        if (m_x)
+            m_keymap.emplace(m_x->connection);
         if (QCoreApplication::instance() != nullptr)
             QCoreApplication::instance()->installNativeEventFilter(this);
     }
@@ -70,20 +73,20 @@ public:
 
 private:
     // The press as the recorder sees it; none for a modifier key of its own.
-    std::optional<KeyDownEvent> describe(const xcb_key_press_event_t& press) const
+    std::optional<KeyDownEvent> describe(const xcb_key_press_event_t& press)
     {
-        // Read afresh: the keymap may have changed since the last press.
-        const auto keymap = Keymap::load(m_x->connection);
+        // The modifier mapping is read afresh; the keymap follows changes itself.
         const auto mapping = ModifierMapping::read(m_x->connection);
-        if (!keymap || !mapping)
+        if (!mapping || !m_keymap)
             return std::nullopt;
+        const VirtualKeyMap keys(*m_keymap);
         const std::uint32_t group = groupOf(press.state);
-        if (mapping->isModifierKey(press.detail) || keymap->isModifierKeysym(press.detail, group))
+        if (mapping->isModifierKey(press.detail) || keys.isModifierKeysym(press.detail, group))
             return std::nullopt;
         KeyDownEvent description;
-        description.keyCode = keymap->virtualKeyCode(press.detail);
+        description.keyCode = keys.virtualKeyCode(press.detail);
         description.modifierFlags = mapping->eventFlags(press.state);
-        description.charactersIgnoringModifiers = keymap->levelOneText(press.detail, group);
+        description.charactersIgnoringModifiers = keys.levelOneText(press.detail, group);
         return description;
     }
 
@@ -103,6 +106,7 @@ private:
     }
 
     std::optional<X11Connection> m_x;
+    std::optional<X11Keymap> m_keymap;
     std::map<Token, std::shared_ptr<Handler>> m_handlers;
     Token m_lastToken = 0;
 };
