@@ -56,6 +56,45 @@ void waitFor(bool wanted, const std::string& display)
     }
 }
 
+// Whether the window manager takes new windows under its wing: openbox
+// announces itself before it manages windows, and a window mapped in between
+// is never shown. A probe window is mapped until openbox reparents it into a
+// frame.
+bool windowManagerManagesWindows(const std::string& display)
+{
+    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
+    bool managed = false;
+    if (xcb_connection_has_error(connection) == 0) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        const xcb_window_t probe = xcb_generate_id(connection);
+        const std::uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 10, 10, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK,
+                          &events);
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (!managed && Clock::now() < deadline) {
+            xcb_map_window(connection, probe);
+            xcb_flush(connection);
+            const auto retry = Clock::now() + std::chrono::milliseconds(500);
+            while (!managed && Clock::now() < retry) {
+                xcb_generic_event_t* event = xcb_poll_for_event(connection);
+                if (event == nullptr) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                    continue;
+                }
+                managed = (event->response_type & 0x7f) == XCB_REPARENT_NOTIFY;
+                std::free(event);
+            }
+            if (!managed)
+                xcb_unmap_window(connection, probe);
+        }
+        xcb_destroy_window(connection, probe);
+        xcb_flush(connection);
+    }
+    xcb_disconnect(connection);
+    return managed;
+}
+
 } // namespace
 
 XServer::XServer() : XServer(Options{}) {}
@@ -111,6 +150,8 @@ void XServer::startWindowManager()
     m_windowManager =
         std::make_unique<ChildProcess>(std::vector<std::string>{"openbox", "--sm-disable"});
     waitFor(true, m_display);
+    if (!windowManagerManagesWindows(m_display))
+        throw std::runtime_error("openbox does not manage windows on " + m_display);
 }
 
 void XServer::stopWindowManager()

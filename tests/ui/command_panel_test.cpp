@@ -2,8 +2,10 @@
 #include "command_panel_model.h"
 #include "command_panel_view.h"
 #include "command_text_field.h"
+#include "desktop_tools.h"
 #include "event_loop.h"
 #include "fake_platform.h"
+#include "input_source_service.h"
 #include "message_label.h"
 #include "preference_keys.h"
 
@@ -30,9 +32,7 @@ protected:
     {
         QWidget& window = *controller.window();
         controller.model().reset();
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(test::showAndActivate(window));
         controller.inputSourceService().switchToRomanInputSourceIfNeeded();
         ASSERT_TRUE(spinUntil([&] { return controller.view().field().hasFocus(); }));
     }

@@ -1,4 +1,5 @@
 #include "command_text_field.h"
+#include "desktop_tools.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -24,10 +25,8 @@ protected:
         field->setOnSubmit([this] { ++submits; });
         field->setOnComplete([this] { ++completions; });
         field->setOnCancel([this] { ++cancels; });
-        window.show();
-        window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
-        QTest::qWait(0);
+        EXPECT_TRUE(test::showAndActivate(window));
+        EXPECT_TRUE(test::spinUntil([this] { return field->hasFocus(); }));
     }
 
     QWidget window;
@@ -45,10 +44,8 @@ TEST_F(CommandTextFieldTest, takesTheFocusOnceOnALaterTurn)
 
     button->setFocus();
     window.hide();
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(test::showAndActivate(window));
+    test::spinFor(std::chrono::milliseconds(50));
     EXPECT_TRUE(button->hasFocus()) << "the field asked for the focus a second time";
 }
 

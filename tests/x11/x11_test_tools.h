@@ -1,7 +1,6 @@
 #pragma once
 
-#include "child_process.h"
-#include "event_loop.h"
+#include "desktop_tools.h"
 #include "x11_connection.h"
 #include "x11_keymap.h"
 
@@ -16,34 +15,6 @@
 #include <vector>
 
 namespace wordlark::test {
-
-// Runs a command-line tool against the test's X server and expects success.
-inline void runTool(const std::vector<std::string>& argv)
-{
-    const CommandResult result = runCommand(argv);
-    EXPECT_EQ(result.exitCode, 0) << argv.front() << " failed";
-}
-
-// Shows the window and gives it the keyboard focus; false when that fails.
-inline bool showAndActivate(QWidget& window)
-{
-    // openbox drops a map request that arrives while it is still starting up:
-    // map the window again until it shows.
-    const auto exposed = [&] {
-        return window.windowHandle()->isExposed();
-    };
-    window.show();
-    for (int attempt = 0; attempt < 5 && !spinUntil(exposed, std::chrono::seconds(2)); ++attempt) {
-        window.hide();
-        window.show();
-    }
-    if (!window.windowHandle()->isExposed())
-        return false;
-    // As a pager would: openbox leaves the focus where it is for a new window
-    // of a program that has seen no input yet.
-    runTool({"xdotool", "windowactivate", std::to_string(window.winId())});
-    return spinUntil([&] { return window.isActiveWindow(); });
-}
 
 // Loads a keymap in which Super drives Mod3 instead of Mod4 and returns once
 // this process has been told of it. setxkbmap puts the usual one back.

@@ -235,15 +235,20 @@ private:
             if (!registration.active || registration.keycode != event.detail ||
                 (event.state & modifierBits & ~registration.lockMask) != registration.xModifiers)
                 continue;
+            // Qt records the time of a press only when the filter lets it
+            // through. That time goes with the panel's activation request, so
+            // a window manager that prevents focus stealing lets the panel
+            // have the keyboard. Qt has no window for the root: nothing more
+            // happens with the press.
             if (registration.down)
-                return true; // auto-repeat, told apart by the server
+                return false; // auto-repeat, told apart by the server
             registration.down = true;
             // Without detectable auto-repeat a repeat is a release and a
             // press with the same time.
             if (registration.lastRelease == event.time)
-                return true;
+                return false;
             m_handlers.notify();
-            return true;
+            return false;
         }
         return false;
     }
