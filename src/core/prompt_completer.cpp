@@ -1,14 +1,15 @@
 #include "prompt_completer.h"
 
+#include "key_sort.h"
 #include "keyword_text.h"
 #include "unicode_text.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 
 namespace wordlark {
@@ -36,28 +37,81 @@ private:
     DIR* m_stream;
 };
 
-// The keywords found while listing, packed into one buffer so that a folder
-// of thousands of prompts costs a handful of allocations.
-class StemList {
+// Copies of texts in fixed blocks, so that views of them stay valid while
+// more are added and thousands of names cost a handful of allocations.
+class TextStore {
 public:
-    void add(std::string_view stem)
+    std::string_view keep(std::string_view text)
     {
-        m_spans.push_back({m_bytes.size(), stem.size()});
-        m_bytes.append(stem);
-    }
-    std::size_t size() const { return m_spans.size(); }
-    std::string_view operator[](std::size_t index) const
-    {
-        return std::string_view(m_bytes).substr(m_spans[index].offset, m_spans[index].length);
+        if (m_free < text.size()) {
+            const std::size_t size = std::max(blockSize, text.size());
+            m_blocks.push_back(std::make_unique_for_overwrite<char[]>(size));
+            m_next = m_blocks.back().get();
+            m_free = size;
+        }
+        char* const copy = m_next;
+        std::copy(text.begin(), text.end(), copy);
+        m_next += text.size();
+        m_free -= text.size();
+        return {copy, text.size()};
     }
 
 private:
-    struct Span {
-        std::size_t offset;
-        std::size_t length;
-    };
-    std::string m_bytes;
-    std::vector<Span> m_spans;
+    // Under the allocator's usual threshold for separate mappings.
+    static constexpr std::size_t blockSize = 64 * 1024;
+
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    char* m_next = nullptr;
+    std::size_t m_free = 0;
+};
+
+// The keywords found while listing, each with its sort key: the name itself
+// when it is ASCII, else its canonical composition.
+class KeywordCollection {
+public:
+    void add(std::string_view name, bool ascii)
+    {
+        if (ascii) {
+            m_entries.push_back({m_text.keep(name), asciiName});
+        } else {
+            const auto index = static_cast<std::uint32_t>(m_otherNames.size());
+            m_otherNames.push_back(m_text.keep(name));
+            m_entries.push_back({m_text.keep(canonicalForm(name)), index});
+        }
+    }
+
+    // Sorts by code point after canonical composition, so that the composed
+    // and decomposed spellings of a name sort alike, and keeps one name of
+    // each canonically equal group: the smallest in bytes, so that the same
+    // one wins every time. The names come back as they are on disk, since
+    // they are later looked up byte for byte.
+    std::vector<std::string> sortedKeywords()
+    {
+        sortByKey(m_entries);
+        std::vector<std::string> keywords;
+        keywords.reserve(m_entries.size());
+        for (std::size_t run = 0; run < m_entries.size();) {
+            std::string_view chosen = name(m_entries[run]);
+            std::size_t next = run + 1;
+            for (; next < m_entries.size() && m_entries[next].key == m_entries[run].key; ++next)
+                chosen = std::min(chosen, name(m_entries[next]));
+            keywords.emplace_back(chosen);
+            run = next;
+        }
+        return keywords;
+    }
+
+private:
+    static constexpr std::uint32_t asciiName = UINT32_MAX;
+
+    std::string_view name(const KeyedIndex& entry) const
+    {
+        return entry.index == asciiName ? entry.key : m_otherNames[entry.index];
+    }
+
+    TextStore m_text;
+    std::vector<KeyedIndex> m_entries;
+    std::vector<std::string_view> m_otherNames;
 };
 
 // The stem of a prompt file name: the name without its last extension when
@@ -90,12 +144,12 @@ bool isRegularFile(DIR* stream, const dirent& entry)
     }
 }
 
-// Lists the stems of the folder's prompt files that `accepts` lets through.
-// Duplicates stay; a folder that cannot be listed to the end gives nothing.
+// Collects the keywords of the folder's prompt files that `accepts` lets
+// through. A folder that cannot be listed to the end gives nothing.
 template <typename Accepts>
-StemList listStems(const std::filesystem::path& folder, const Accepts& accepts)
+KeywordCollection collectKeywords(const std::filesystem::path& folder, const Accepts& accepts)
 {
-    StemList stems;
+    KeywordCollection stems;
     const DirectoryStream stream(folder);
     if (stream.get() == nullptr)
         return stems;
@@ -110,55 +164,16 @@ StemList listStems(const std::filesystem::path& folder, const Accepts& accepts)
         if (entry->d_name[0] == '.')
             continue;
         const std::string_view stem = promptStem(entry->d_name);
-        // A name that is not UTF-8 cannot be typed, so it is no keyword.
-        if (stem.empty() || !isValidUtf8(stem) || !accepts(stem))
+        if (stem.empty())
             continue;
-        if (isRegularFile(stream.get(), *entry))
-            stems.add(stem);
+        // A name that is not UTF-8 cannot be typed, so it is no keyword.
+        const bool ascii = isAscii(stem);
+        if (!ascii && !isValidUtf8(stem))
+            continue;
+        if (accepts(stem) && isRegularFile(stream.get(), *entry))
+            stems.add(stem, ascii);
     }
     return stems;
-}
-
-// Sorts by code point after canonical composition, so that the composed and
-// decomposed spellings of a name sort alike, and keeps one name of each
-// canonically equal group. The names come back as they are on disk, since
-// they are later looked up byte for byte.
-std::vector<std::string> sortedKeywords(const StemList& stems)
-{
-    struct Entry {
-        std::string_view key;
-        std::string_view name;
-    };
-    std::vector<std::string> composed;
-    std::vector<std::size_t> composedIndex(stems.size(), SIZE_MAX);
-    for (std::size_t i = 0; i < stems.size(); ++i) {
-        if (!isAscii(stems[i])) {
-            composedIndex[i] = composed.size();
-            composed.push_back(canonicalForm(stems[i]));
-        }
-    }
-    std::vector<Entry> entries;
-    entries.reserve(stems.size());
-    for (std::size_t i = 0; i < stems.size(); ++i) {
-        const std::string_view name = stems[i];
-        const std::string_view key =
-            composedIndex[i] == SIZE_MAX ? name : std::string_view(composed[composedIndex[i]]);
-        entries.push_back({key, name});
-    }
-    // Byte order of UTF-8 is code point order; the name breaks ties so that
-    // the same name wins every time.
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        const int order = a.key.compare(b.key);
-        return order != 0 ? order < 0 : a.name < b.name;
-    });
-    const auto last = std::unique(entries.begin(), entries.end(),
-                                  [](const Entry& a, const Entry& b) { return a.key == b.key; });
-
-    std::vector<std::string> keywords;
-    keywords.reserve(static_cast<std::size_t>(last - entries.begin()));
-    for (auto it = entries.begin(); it != last; ++it)
-        keywords.emplace_back(it->name);
-    return keywords;
 }
 
 // The longest beginning, in whole characters, that every text shares; the
@@ -179,7 +194,7 @@ std::string commonPrefix(const std::vector<std::string>& texts, std::string_view
 
 std::vector<std::string> PromptCompleter::keywords(const std::filesystem::path& folder) const
 {
-    return sortedKeywords(listStems(folder, [](std::string_view) { return true; }));
+    return collectKeywords(folder, [](std::string_view) { return true; }).sortedKeywords();
 }
 
 PromptCompletionResult PromptCompleter::complete(std::string_view keyword,
@@ -188,8 +203,9 @@ PromptCompletionResult PromptCompleter::complete(std::string_view keyword,
     const std::string typed = trimmedKeyword(keyword);
     // Filtering while listing keeps the result identical: whether a name
     // begins with the typed text does not depend on the other names.
-    std::vector<std::string> candidates = sortedKeywords(listStems(
-        folder, [&typed](std::string_view stem) { return beginsWithCharacters(stem, typed); }));
+    std::vector<std::string> candidates = collectKeywords(folder, [&typed](std::string_view stem) {
+                                              return beginsWithCharacters(stem, typed);
+                                          }).sortedKeywords();
     std::string completed = commonPrefix(candidates, typed);
     return {std::move(completed), std::move(candidates)};
 }
