@@ -1,0 +1,29 @@
+#pragma once
+
+#include "single_instance_service.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wordlark {
+
+// What the wordlark command was asked to do.
+struct CommandLine {
+    enum class Action {
+        run,     // start the resident program, or open the running one's panel
+        command, // hand `command` to the running instance (started first if none)
+        version,
+        help,
+        invalid, // `invalidOption` names what was not understood
+    };
+
+    Action action = Action::run;
+    SingleInstanceService::Command command = SingleInstanceService::Command::open;
+    std::string invalidOption;
+
+    static CommandLine parse(const std::vector<std::string>& arguments);
+    static std::string helpText();
+};
+
+} // namespace wordlark
