@@ -66,5 +66,13 @@ InputSourcePort& Platform::inputSource()
 {
     return require(installed().inputSource, "input source");
 }
+HotKeyPort& Platform::hotKey()
+{
+    return require(installed().hotKey, "hot key");
+}
+KeyMonitorPort& Platform::keyMonitor()
+{
+    return require(installed().keyMonitor, "key monitor");
+}
 
 } // namespace wordlark

@@ -5,7 +5,9 @@ namespace wordlark {
 class AccessibilityPort;
 class ClipboardPort;
 class FileOpenerPort;
+class HotKeyPort;
 class InputSourcePort;
+class KeyMonitorPort;
 class KeystrokePort;
 class MainQueuePort;
 class Preferences;
@@ -22,6 +24,8 @@ struct PlatformPorts {
     MainQueuePort* mainQueue = nullptr;
     FileOpenerPort* fileOpener = nullptr;
     InputSourcePort* inputSource = nullptr;
+    HotKeyPort* hotKey = nullptr;
+    KeyMonitorPort* keyMonitor = nullptr;
 };
 
 class Platform {
@@ -49,6 +53,8 @@ public:
     static MainQueuePort& mainQueue();
     static FileOpenerPort& fileOpener();
     static InputSourcePort& inputSource();
+    static HotKeyPort& hotKey();
+    static KeyMonitorPort& keyMonitor();
 };
 
 } // namespace wordlark

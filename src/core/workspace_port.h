@@ -20,6 +20,9 @@ public:
     virtual bool activate(const TargetApplication& target) = 0;
     // Told on the main thread once for every application that becomes active.
     virtual ObserverList<const TargetApplication&>& activations() = 0;
+    // Whether activations are reported as they happen. Without, the
+    // application in front has to be asked for when it matters.
+    virtual bool reportsActivations() = 0;
 };
 
 } // namespace wordlark

@@ -24,6 +24,8 @@ FakePlatform::FakePlatform()
           .mainQueue = &mainQueue,
           .fileOpener = &fileOpener,
           .inputSource = &inputSource,
+          .hotKey = &hotKey,
+          .keyMonitor = &keyMonitor,
       })
 {
 }

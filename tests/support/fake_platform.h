@@ -25,6 +25,8 @@ public:
     FakeMainQueue mainQueue;
     FakeFileOpener fileOpener;
     FakeInputSource inputSource;
+    FakeHotKey hotKey;
+    FakeKeyMonitor keyMonitor;
 
     const TemporaryFolder& home() const { return m_home; }
 

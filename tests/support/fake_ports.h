@@ -3,7 +3,9 @@
 #include "accessibility_port.h"
 #include "clipboard_port.h"
 #include "file_opener_port.h"
+#include "hot_key_port.h"
 #include "input_source_port.h"
+#include "key_monitor_port.h"
 #include "keystroke_port.h"
 #include "main_queue_port.h"
 #include "workspace_port.h"
@@ -11,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,6 +62,7 @@ public:
         return acceptActivation;
     }
     ObserverList<const TargetApplication&>& activations() override { return m_activations; }
+    bool reportsActivations() override { return windowManagerRunning; }
 
     // What the desktop does when an application comes to the front.
     void reportActivation(const TargetApplication& application)
@@ -69,6 +73,7 @@ public:
 
     std::optional<TargetApplication> frontmost;
     bool acceptActivation = true;
+    bool windowManagerRunning = true;
     // Reports the activation from inside activate(), as X11 does without a
     // window manager.
     bool reportInsideActivate = false;
@@ -136,11 +141,14 @@ public:
     {
         selections.push_back(id);
         current = id;
+        if (onSelect)
+            onSelect(id);
     }
 
     std::vector<Source> sources;
     std::optional<SourceId> current;
     std::vector<SourceId> selections;
+    std::function<void(const SourceId&)> onSelect;
 
 private:
     const Source& find(const SourceId& id) const
@@ -152,6 +160,106 @@ private:
         }
         return none;
     }
+};
+
+class FakeHotKey final : public HotKeyPort {
+public:
+    struct Registration {
+        std::uint32_t keyCode = 0;
+        std::uint32_t modifiers = 0;
+        std::uint32_t signature = 0;
+        std::uint32_t id = 0;
+    };
+
+    HandlerRef installHandler(std::function<void()> handler) override
+    {
+        const HandlerRef ref = ++m_lastRef;
+        handlers.emplace(ref, std::move(handler));
+        calls.push_back("install handler " + std::to_string(ref));
+        return ref;
+    }
+    void removeHandler(HandlerRef handler) override
+    {
+        handlers.erase(handler);
+        calls.push_back("remove handler " + std::to_string(handler));
+    }
+    std::optional<HotKeyRef> registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
+                                            std::uint32_t signature, std::uint32_t id) override
+    {
+        calls.push_back("register " + std::to_string(keyCode) + " " + std::to_string(modifiers));
+        if (onRegister)
+            onRegister();
+        if (refuse)
+            return std::nullopt;
+        const HotKeyRef ref = ++m_lastRef;
+        registered.emplace(ref, Registration{keyCode, modifiers, signature, id});
+        return ref;
+    }
+    void unregisterHotKey(HotKeyRef hotKey) override
+    {
+        registered.erase(hotKey);
+        calls.push_back("unregister " + std::to_string(hotKey));
+    }
+
+    // A press of a registered combination: every installed handler is called,
+    // as the platform's event dispatch would.
+    void press()
+    {
+        if (registered.empty())
+            return;
+        const auto current = handlers;
+        for (const auto& entry : current)
+            entry.second();
+    }
+
+    std::map<HandlerRef, std::function<void()>> handlers;
+    std::map<HotKeyRef, Registration> registered;
+    std::vector<std::string> calls;
+    // Makes the system refuse every combination.
+    bool refuse = false;
+    std::function<void()> onRegister;
+
+private:
+    std::uint64_t m_lastRef = 0;
+};
+
+class FakeKeyMonitor final : public KeyMonitorPort {
+public:
+    std::optional<Token> addLocalMonitor(Handler handler) override
+    {
+        if (!giveTokens) {
+            calls.push_back("add (no token)");
+            return std::nullopt;
+        }
+        const Token token = ++m_lastToken;
+        monitors.emplace(token, std::make_shared<Handler>(std::move(handler)));
+        calls.push_back("add " + std::to_string(token));
+        return token;
+    }
+    void removeMonitor(Token token) override
+    {
+        monitors.erase(token);
+        calls.push_back("remove " + std::to_string(token));
+    }
+
+    // A key press in one of the application's windows; returns whether it
+    // goes on to the window.
+    bool keyDown(const KeyDownEvent& event)
+    {
+        const auto current = monitors;
+        for (const auto& entry : current) {
+            if (!(*entry.second)(event))
+                return false;
+        }
+        return true;
+    }
+
+    std::map<Token, std::shared_ptr<Handler>> monitors;
+    std::vector<std::string> calls;
+    bool giveTokens = true;
+
+private:
+    Token m_lastToken = 0;
 };
 
 } // namespace wordlark::test

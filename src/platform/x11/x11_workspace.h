@@ -26,6 +26,7 @@ public:
     bool isActive(const TargetApplication& target) override;
     bool activate(const TargetApplication& target) override;
     ObserverList<const TargetApplication&>& activations() override { return m_activations; }
+    bool reportsActivations() override { return windowManagerPresent(); }
 
 private:
     bool windowManagerPresent() const;

@@ -1,0 +1,246 @@
+#include "settings_view.h"
+
+#include "about_panel.h"
+#include "accessibility_permission_service.h"
+#include "app_logger.h"
+#include "elided_label.h"
+#include "input_source_service.h"
+#include "platform.h"
+#include "preference_keys.h"
+#include "preferences.h"
+#include "prompt_folder_store.h"
+#include "shortcut_recorder_model.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace wordlark {
+
+namespace {
+
+constexpr int inset = 20;
+constexpr int sectionSpacing = 18;
+constexpr int sectionInnerSpacing = 8;
+constexpr int titlePixels = 17;
+constexpr int headlinePixels = 13;
+
+const QColor orange(0xff, 0x95, 0x00);
+const QColor green(0x34, 0xc7, 0x59);
+
+std::optional<QString> chooseFolderWithDialog(QWidget* parent)
+{
+    const QString folder = QFileDialog::getExistingDirectory(parent);
+    if (folder.isEmpty())
+        return std::nullopt;
+    return folder;
+}
+
+void setTextColour(QWidget& widget, const QColor& colour)
+{
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget.setPalette(palette);
+}
+
+QLabel* heading(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setPixelSize(headlinePixels);
+    font.setWeight(QFont::DemiBold);
+    label->setFont(font);
+    return label;
+}
+
+// A row: the widgets, then a flexible space, then the trailing widgets.
+QHBoxLayout* row(std::initializer_list<QWidget*> leading, std::initializer_list<QWidget*> trailing)
+{
+    auto* layout = new QHBoxLayout;
+    for (QWidget* widget : leading)
+        layout->addWidget(widget, 0, Qt::AlignVCenter);
+    layout->addStretch(1);
+    for (QWidget* widget : trailing)
+        layout->addWidget(widget, 0, Qt::AlignVCenter);
+    return layout;
+}
+
+QPushButton* button(const QString& text, const char* name, QWidget* parent)
+{
+    auto* result = new QPushButton(text, parent);
+    result->setObjectName(QLatin1String(name));
+    result->setAutoDefault(false);
+    return result;
+}
+
+Preferences& preferences() { return Platform::preferences(); }
+
+} // namespace
+
+SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent)
+    : QWidget(parent),
+      m_chooseFolder(chooseFolder ? std::move(chooseFolder) : chooseFolderWithDialog),
+      m_shortcutRecorder(ShortcutRecorderModel::create()),
+      m_defaultPromptFolderPath(QString::fromStdString(PromptFolderStore().folder().string())),
+      m_defaultLoggingEnabled(preferences().boolValue(PreferenceKeys::loggingEnabled)),
+      m_defaultRomanInput(InputSourceService().isEnabled()),
+      m_accessibilityTrusted(AccessibilityPermissionService().isTrusted(false)),
+      m_folderLabel(new ElidedLabel(Qt::ElideMiddle, this)), m_shortcutLabel(new QLabel(this)),
+      m_recordButton(button({}, "recordButton", this)), m_accessibilityLabel(new QLabel(this)),
+      m_romanInputToggle(new QCheckBox(QStringLiteral("Open command panel in Roman input"), this)),
+      m_loggingToggle(new QCheckBox(QStringLiteral("Enable logging"), this))
+{
+    m_folderLabel->setObjectName(QStringLiteral("promptFolderLabel"));
+    m_shortcutLabel->setObjectName(QStringLiteral("shortcutLabel"));
+    m_accessibilityLabel->setObjectName(QStringLiteral("accessibilityLabel"));
+    m_romanInputToggle->setObjectName(QStringLiteral("romanInputToggle"));
+    m_loggingToggle->setObjectName(QStringLiteral("loggingToggle"));
+
+    auto* title = new QLabel(QStringLiteral("Settings"), this);
+    QFont titleFont = title->font();
+    titleFont.setPixelSize(titlePixels);
+    title->setFont(titleFont);
+    auto* about = button(QStringLiteral("About Wordlark"), "aboutButton", this);
+    auto* choose = button(QStringLiteral("Choose"), "chooseButton", this);
+    auto* check = button(QStringLiteral("Check"), "checkButton", this);
+    auto* openLog = button(QStringLiteral("Open Log"), "openLogButton", this);
+    auto* clearLog = button(QStringLiteral("Clear Log"), "clearLogButton", this);
+
+    const auto section = [this](const QString& name, std::initializer_list<QLayout*> rows,
+                                std::initializer_list<QWidget*> widgets) {
+        auto* layout = new QVBoxLayout;
+        layout->setSpacing(sectionInnerSpacing);
+        layout->addWidget(heading(name, this));
+        for (QWidget* widget : widgets)
+            layout->addWidget(widget);
+        for (QLayout* inner : rows)
+            layout->addLayout(inner);
+        return layout;
+    };
+
+    auto* form = new QVBoxLayout(this);
+    form->setContentsMargins(inset, inset, inset, inset);
+    form->setSpacing(sectionSpacing);
+    form->addLayout(row({title}, {about}));
+    form->addLayout(section(QStringLiteral("Prompt Folder"), {row({m_folderLabel}, {choose})}, {}));
+    form->addLayout(section(QStringLiteral("Shortcut"), {row({m_shortcutLabel}, {m_recordButton})}, {}));
+    form->addLayout(
+        section(QStringLiteral("Accessibility"), {row({m_accessibilityLabel}, {check})}, {}));
+    form->addLayout(section(QStringLiteral("Input"), {}, {m_romanInputToggle}));
+    form->addLayout(section(QStringLiteral("Log"), {row({openLog, clearLog}, {})}, {m_loggingToggle}));
+    form->addStretch(1);
+
+    connect(about, &QPushButton::clicked, this, [this] { showAbout(); });
+    connect(choose, &QPushButton::clicked, this, [this] { choosePromptFolder(); });
+    connect(m_recordButton, &QPushButton::clicked, this, [this] { toggleRecording(); });
+    connect(check, &QPushButton::clicked, this, [this] { checkAccessibility(); });
+    // clicked, unlike toggled, comes only from the user: showing a stored
+    // value never writes it back.
+    connect(m_romanInputToggle, &QCheckBox::clicked, this, [this](bool on) { setRomanInput(on); });
+    connect(m_loggingToggle, &QCheckBox::clicked, this, [this](bool on) { setLoggingEnabled(on); });
+    connect(openLog, &QPushButton::clicked, this, [] { AppLogger::shared().openLog(); });
+    connect(clearLog, &QPushButton::clicked, this, [] { AppLogger::shared().clearLog(); });
+
+    m_preferencesObserver = preferences().changes().add([this](std::string_view) { refresh(); });
+    m_recorderObserver = m_shortcutRecorder->objectWillChange().add([this] { scheduleRefresh(); });
+    refresh();
+}
+
+SettingsView::~SettingsView()
+{
+    preferences().changes().remove(m_preferencesObserver);
+    m_shortcutRecorder->objectWillChange().remove(m_recorderObserver);
+    m_shortcutRecorder->stop();
+}
+
+void SettingsView::hideEvent(QHideEvent* event)
+{
+    // A recording ends with the window.
+    m_shortcutRecorder->stop();
+    QWidget::hideEvent(event);
+}
+
+void SettingsView::choosePromptFolder()
+{
+    const std::optional<QString> folder = m_chooseFolder(this);
+    if (!folder)
+        return;
+    preferences().setString(PreferenceKeys::promptFolderPath, folder->toStdString());
+}
+
+void SettingsView::showAbout() { AboutPanel::show(this); }
+
+void SettingsView::toggleRecording()
+{
+    if (m_shortcutRecorder->isRecording())
+        m_shortcutRecorder->stop();
+    else
+        m_shortcutRecorder->start();
+}
+
+void SettingsView::checkAccessibility()
+{
+    m_accessibilityTrusted = AccessibilityPermissionService().isTrusted(true);
+    refresh();
+}
+
+void SettingsView::setLoggingEnabled(bool enabled)
+{
+    // "logging disabled" is the last record; "logging enabled" the first.
+    if (enabled) {
+        preferences().setBool(PreferenceKeys::loggingEnabled, true);
+        AppLogger::shared().log("logging enabled");
+    } else {
+        AppLogger::shared().log("logging disabled");
+        preferences().setBool(PreferenceKeys::loggingEnabled, false);
+    }
+}
+
+void SettingsView::setRomanInput(bool enabled)
+{
+    preferences().setBool(PreferenceKeys::switchToRomanInputSource, enabled);
+}
+
+void SettingsView::scheduleRefresh()
+{
+    // The recorder announces before it stores; read it once the change is done.
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    QTimer::singleShot(0, this, [this] { refresh(); });
+}
+
+void SettingsView::refresh()
+{
+    m_refreshPending = false;
+    const Preferences& stored = preferences();
+
+    const auto folder = stored.stringValue(PreferenceKeys::promptFolderPath);
+    m_folderLabel->setText(folder && !folder->empty() ? QString::fromStdString(*folder)
+                                                      : m_defaultPromptFolderPath);
+
+    const bool recording = m_shortcutRecorder->isRecording();
+    m_shortcutLabel->setText(recording ? QStringLiteral("Press shortcut...")
+                                       : QString::fromStdString(m_shortcutRecorder->shortcutName()));
+    setTextColour(*m_shortcutLabel,
+                  recording ? orange : palette().color(QPalette::PlaceholderText));
+    m_recordButton->setText(recording ? QStringLiteral("Cancel") : QStringLiteral("Record"));
+
+    m_accessibilityLabel->setText(m_accessibilityTrusted ? QStringLiteral("Allowed")
+                                                         : QStringLiteral("Not allowed"));
+    setTextColour(*m_accessibilityLabel, m_accessibilityTrusted ? green : orange);
+
+    m_romanInputToggle->setChecked(
+        stored.contains(PreferenceKeys::switchToRomanInputSource)
+            ? stored.boolValue(PreferenceKeys::switchToRomanInputSource)
+            : m_defaultRomanInput);
+    m_loggingToggle->setChecked(stored.contains(PreferenceKeys::loggingEnabled)
+                                    ? stored.boolValue(PreferenceKeys::loggingEnabled)
+                                    : m_defaultLoggingEnabled);
+}
+
+} // namespace wordlark

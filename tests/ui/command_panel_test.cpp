@@ -1,0 +1,139 @@
+#include "command_panel_controller.h"
+#include "command_panel_model.h"
+#include "command_panel_view.h"
+#include "command_text_field.h"
+#include "event_loop.h"
+#include "fake_platform.h"
+#include "message_label.h"
+#include "preference_keys.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace wordlark {
+namespace {
+
+using test::spinUntil;
+
+class CommandPanelTest : public ::testing::Test {
+protected:
+    CommandPanelTest()
+    {
+        platform.enableLogging();
+        platform.preferences.setString(PreferenceKeys::promptFolderPath, prompts.path().string());
+        platform.inputSource.sources = {{.id = "ru", .asciiCapable = false},
+                                        {.id = "us", .asciiCapable = true}};
+        platform.inputSource.current = "ru";
+    }
+
+    void showPanel()
+    {
+        QWidget& window = *controller.window();
+        controller.model().reset();
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        controller.inputSourceService().switchToRomanInputSourceIfNeeded();
+        ASSERT_TRUE(spinUntil([&] { return controller.view().field().hasFocus(); }));
+    }
+
+    test::FakePlatform platform;
+    test::TemporaryFolder prompts;
+    CommandPanelController controller;
+};
+
+TEST_F(CommandPanelTest, isOneFloatingToolWindowWithoutFrame)
+{
+    QWidget& window = *controller.window();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Wordlark"));
+    EXPECT_EQ(window.size(), QSize(520, 120));
+    EXPECT_EQ(window.windowType(), Qt::Tool);
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+TEST_F(CommandPanelTest, typingWritesTheKeywordAndTabShowsTheCompletion)
+{
+    prompts.write("report.md", "r");
+    prompts.write("reports.txt", "rs");
+    showPanel();
+
+    QTest::keyClicks(&controller.view().field(), QStringLiteral("re"));
+    EXPECT_EQ(controller.model().keyword(), "re");
+    EXPECT_EQ(controller.model().message(), "");
+
+    QTest::keyClick(&controller.view().field(), Qt::Key_Tab);
+    EXPECT_EQ(controller.view().field().text(), QStringLiteral("report"));
+    EXPECT_EQ(controller.view().field().cursorPosition(), 6);
+    EXPECT_EQ(controller.view().messageLabel().text(),
+              QStringLiteral("2 commands: report  reports"));
+}
+
+TEST_F(CommandPanelTest, aChangeFromTheModelIsShownOnTheNextTurn)
+{
+    showPanel();
+    controller.model().setMessage("No prompt found: x in /p");
+    EXPECT_TRUE(spinUntil([&] {
+        return controller.view().messageLabel().text() == QStringLiteral("No prompt found: x in /p");
+    }));
+}
+
+TEST_F(CommandPanelTest, theMessageRowKeepsItsSpaceAndShowsAtMostThreeLines)
+{
+    showPanel();
+    EXPECT_GE(controller.view().messageLabel().height(), 42);
+
+    std::string longMessage;
+    for (int i = 0; i < 60; ++i)
+        longMessage += "candidate" + std::to_string(i) + "  ";
+    controller.model().setMessage(longMessage);
+    ASSERT_TRUE(spinUntil([&] { return !controller.view().messageLabel().text().isEmpty(); }));
+    const QStringList lines = controller.view().messageLabel().visibleLines();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines.last().endsWith(QChar(0x2026)));
+}
+
+// Finishing ("exit" and Return) and cancelling (Escape) both put the
+// keyboard layout back first, then take the panel away.
+TEST_F(CommandPanelTest, finishAndCancelRestoreTheLayoutThenHide)
+{
+    bool visibleWhenRestored = false;
+    platform.inputSource.onSelect = [&](const std::string&) {
+        visibleWhenRestored = controller.window()->isVisible();
+    };
+    for (const auto key : {Qt::Key_Escape, Qt::Key_Return}) {
+        SCOPED_TRACE(QTest::toString(key));
+        showPanel();
+        ASSERT_EQ(platform.inputSource.current, "us");
+        platform.inputSource.selections.clear();
+        controller.model().setKeyword("exit");
+
+        QTest::keyClick(&controller.view().field(), key);
+
+        EXPECT_EQ(platform.inputSource.selections, std::vector<std::string>{"ru"});
+        EXPECT_TRUE(visibleWhenRestored);
+        EXPECT_FALSE(controller.window()->isVisible());
+        EXPECT_EQ(platform.logLines().back(), "input source restored");
+    }
+}
+
+TEST_F(CommandPanelTest, escapeWithoutCancelActionDoesNothing)
+{
+    showPanel();
+    controller.model().setOnCancelled(nullptr);
+    QTest::keyClick(&controller.view().field(), Qt::Key_Escape);
+    EXPECT_TRUE(controller.window()->isVisible());
+}
+
+TEST_F(CommandPanelTest, switchingTurnedOffWhileShownRestoresNothing)
+{
+    showPanel();
+    platform.preferences.setBool(PreferenceKeys::switchToRomanInputSource, false);
+    platform.inputSource.selections.clear();
+    QTest::keyClick(&controller.view().field(), Qt::Key_Escape);
+    EXPECT_TRUE(platform.inputSource.selections.empty());
+    EXPECT_FALSE(controller.window()->isVisible());
+}
+
+} // namespace
+} // namespace wordlark
