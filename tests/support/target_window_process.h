@@ -12,7 +12,7 @@ namespace wordlark::test {
 
 // The wordlark_target_window program, started for a test: a window with one
 // focused text field whose text the test can read. The constructor returns
-// once the window is on screen.
+// once the window is on screen and, with a window manager, in front.
 class TargetWindowProcess {
 public:
     explicit TargetWindowProcess(const std::string& className);

@@ -91,6 +91,21 @@ protected:
         return test::spinUntil([&] { return reports == expected; }, 5s);
     }
 
+    // Brings a window to the front through another one and waits until this
+    // workspace has reported it, then forgets the reports. The detour keeps
+    // the report from passing for a repeat (the server hands a new window the
+    // id of one closed before); the pause lets the watcher see the detour.
+    void frontAndSeen(const TargetWindowProcess& window, const TargetWindowProcess& via)
+    {
+        activateWithXdotool(via);
+        test::spinFor(200ms);
+        activateWithXdotool(window);
+        ASSERT_TRUE(test::spinUntil([&] {
+            return !reports.empty() && reports.back() == window.application();
+        })) << testing::PrintToString(reports);
+        reports.clear();
+    }
+
     X11Workspace m_workspace{qt()};
     std::vector<TargetApplication> reports;
 };
@@ -115,10 +130,7 @@ TEST_F(X11WorkspaceTest, ReportsEachActivationOnceOnALaterTurn)
 {
     TargetWindowProcess first("FirstTarget");
     TargetWindowProcess second("SecondTarget");
-    activateWithXdotool(first);
-    ASSERT_TRUE(
-        test::spinUntil([&] { return !reports.empty() && reports.back() == first.application(); }));
-    reports.clear();
+    frontAndSeen(first, second);
 
     activateWithXdotool(second);
     EXPECT_TRUE(reportsBecome({second.application()}));
@@ -132,9 +144,7 @@ TEST_F(X11WorkspaceTest, RepeatsAndNoneAreNoActivations)
 {
     TargetWindowProcess first("FirstTarget");
     TargetWindowProcess second("SecondTarget");
-    activateWithXdotool(first);
-    test::spinFor(100ms);
-    reports.clear();
+    frontAndSeen(first, second);
 
     // What window managers do between two activations: the same value again,
     // None in passing, the new value twice.
@@ -167,14 +177,32 @@ TEST_F(X11WorkspaceTest, ActivateBringsTheTargetToTheFrontAndItIsReportedLater)
 {
     TargetWindowProcess target("ActivatedTarget");
     TargetWindowProcess other("OtherTarget");
-    activateWithXdotool(other);
-    test::spinFor(100ms);
-    reports.clear();
+    frontAndSeen(other, target);
 
     EXPECT_TRUE(m_workspace.activate(target.application()));
     EXPECT_TRUE(reports.empty());
     EXPECT_TRUE(reportsBecome({target.application()}));
     EXPECT_EQ(m_workspace.frontmostApplication(), target.application());
+}
+
+TEST_F(X11WorkspaceTest, ATargetBackInFrontBeforeItsDepartureWasSeenIsStillReported)
+{
+    TargetWindowProcess target("ActivatedTarget");
+    TargetWindowProcess other("OtherTarget");
+    frontAndSeen(target, other);
+
+    // From here until the end, no event-loop turn: the change to the other
+    // window is still queued when the target is asked back and comes.
+    activateWithXdotool(other);
+    EXPECT_TRUE(m_workspace.activate(target.application()));
+    const std::string targetId = std::to_string(target.windowId()) + "\n";
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        if (test::runCommand({"xdotool", "getactivewindow"}).output == targetId)
+            break;
+    }
+    ASSERT_EQ(test::runCommand({"xdotool", "getactivewindow"}).output, targetId);
+
+    EXPECT_TRUE(reportsBecome({target.application()}));
 }
 
 TEST_F(X11WorkspaceTest, ActivateRefusesAWindowThatIsGone)

@@ -60,8 +60,14 @@ bool X11Workspace::activate(const TargetApplication& target)
     const auto window = static_cast<xcb_window_t>(target.windowId);
     if (!m_windows.exists(window))
         return false;
-    if (windowManagerPresent())
-        return requestActivation(window);
+    if (windowManagerPresent()) {
+        if (!requestActivation(window))
+            return false;
+        // Whatever the last value seen, the target's coming is reported: a
+        // change away from it may still be queued, read too late to be seen.
+        m_lastActive = XCB_WINDOW_NONE;
+        return true;
+    }
     if (!focusDirectly(window))
         return false;
     // Nobody else will announce it.

@@ -1,0 +1,163 @@
+// Latency of one paste on a private Xvfb with openbox: from paste(to:) to the
+// text in the target, and from the activation report to the keystroke in the
+// target. Each paste goes to the window that is not in front, alternating
+// between two real target windows; the targets stamp their key presses and
+// text changes with the monotonic clock, which this process shares.
+//
+//   wordlark_paste_latency [pastes]     (default 60, after 5 warm-up pastes)
+
+#include "paste_service.h"
+#include "platform.h"
+#include "qt_clipboard.h"
+#include "target_window_process.h"
+#include "x11_connection.h"
+#include "x11_keystroke.h"
+#include "x11_workspace.h"
+#include "x_server.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFileSystemWatcher>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace wordlark;
+using Clock = std::chrono::steady_clock;
+
+long long nanoseconds(Clock::time_point time)
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+}
+
+// The first event of a kind that a target logged after a moment.
+std::optional<long long> firstEventAfter(const std::filesystem::path& log, const std::string& kind,
+                                         long long after)
+{
+    std::ifstream in(log);
+    std::string name;
+    long long time = 0;
+    while (in >> name >> time) {
+        if (name == kind && time > after)
+            return time;
+    }
+    return std::nullopt;
+}
+
+// Runs the event loop until the target's text ends with the marker (or 10 s pass).
+bool waitForText(const test::TargetWindowProcess& target, const std::string& marker)
+{
+    const auto arrived = [&] {
+        const std::string text = target.text();
+        return text.size() >= marker.size() &&
+               text.compare(text.size() - marker.size(), marker.size(), marker) == 0;
+    };
+    if (arrived())
+        return true;
+    QEventLoop loop;
+    QFileSystemWatcher watcher({QString::fromStdString(target.eventsFile().parent_path())});
+    QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, &loop, [&] {
+        if (arrived())
+            loop.quit();
+    });
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    return arrived();
+}
+
+struct Figures {
+    std::vector<double> reportToKey;
+    std::vector<double> pasteToReport;
+    std::vector<double> pasteToText;
+};
+
+void print(const char* name, std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const auto at = [&](double fraction) {
+        return values[static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1))];
+    };
+    std::printf("%-36s median %7.3f ms   p10 %7.3f   p90 %7.3f   min %7.3f   max %7.3f  (n=%zu)\n",
+                name, at(0.5), at(0.1), at(0.9), values.front(), values.back(), values.size());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int pastes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+    constexpr int warmUp = 5;
+
+    test::XServer server;
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    QApplication application(argc, argv);
+    const auto connection = x11::X11Connection::fromQt();
+    if (!connection) {
+        std::fprintf(stderr, "no X11 connection\n");
+        return 1;
+    }
+
+    x11::X11Workspace workspace(*connection);
+    x11::X11Keystroke keystroke(connection->connection);
+    QtClipboard clipboard;
+    Platform::Installation ports(
+        {.clipboard = &clipboard, .workspace = &workspace, .keystroke = &keystroke});
+
+    test::TargetWindowProcess first("BenchFirst");
+    test::TargetWindowProcess second("BenchSecond");
+    const auto service = PasteService::create();
+
+    // Added before any paste, so it runs before the service's own handler.
+    std::optional<Clock::time_point> reported;
+    std::uint64_t expected = 0;
+    workspace.activations().add([&](const TargetApplication& activated) {
+        if (activated.windowId == expected && !reported)
+            reported = Clock::now();
+    });
+
+    Figures figures;
+    for (int i = 0; i < warmUp + pastes; ++i) {
+        const test::TargetWindowProcess& target = i % 2 == 0 ? first : second;
+        const std::string marker = "<" + std::to_string(i) + ">";
+        clipboard.setText(marker);
+        expected = target.windowId();
+        reported.reset();
+
+        const auto start = Clock::now();
+        service->paste(target.application());
+        if (!waitForText(target, marker)) {
+            std::fprintf(stderr, "paste %d did not arrive (text \"%s\", reported %d)\n", i,
+                         target.text().c_str(), reported ? 1 : 0);
+            return 1;
+        }
+        const auto key = firstEventAfter(target.eventsFile(), "key", nanoseconds(start));
+        const auto text = firstEventAfter(target.eventsFile(), "text", nanoseconds(start));
+        if (!reported || !key || !text) {
+            std::fprintf(stderr, "paste %d: an event is missing\n", i);
+            return 1;
+        }
+        if (i < warmUp)
+            continue;
+        const auto ms = [](long long from, long long to) {
+            return static_cast<double>(to - from) / 1e6;
+        };
+        figures.reportToKey.push_back(ms(nanoseconds(*reported), *key));
+        figures.pasteToReport.push_back(ms(nanoseconds(start), nanoseconds(*reported)));
+        figures.pasteToText.push_back(ms(nanoseconds(start), *text));
+    }
+
+    std::printf("%d pastes under Xvfb + openbox, alternating between two target windows\n", pastes);
+    print("paste(to:) -> activation report", figures.pasteToReport);
+    print("activation report -> key in target", figures.reportToKey);
+    print("paste(to:) -> text in target", figures.pasteToText);
+    return 0;
+}

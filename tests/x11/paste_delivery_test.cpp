@@ -1,0 +1,208 @@
+#include "child_process.h"
+#include "event_loop.h"
+#include "fake_platform.h"
+#include "paste_service.h"
+#include "qt_clipboard.h"
+#include "target_application_printer.h"
+#include "target_window_process.h"
+#include "x11_connection.h"
+#include "x11_keystroke.h"
+#include "x11_test_main.h"
+#include "x11_workspace.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace wordlark::x11 {
+namespace {
+
+using test::TargetWindowProcess;
+using namespace std::chrono_literals;
+
+X11Connection qt()
+{
+    return X11Connection::fromQt().value();
+}
+
+void xdotool(const std::string& command, const TargetWindowProcess& window)
+{
+    ASSERT_EQ(test::runCommand({"xdotool", command, "--sync", std::to_string(window.windowId())})
+                  .exitCode,
+              0)
+        << command;
+}
+
+// The real keystroke, counted, to tell when (and whether) it was sent.
+class CountingKeystroke final : public KeystrokePort {
+public:
+    void sendPaste() override
+    {
+        ++count;
+        m_keystroke.sendPaste();
+    }
+
+    int count = 0;
+
+private:
+    X11Keystroke m_keystroke{qt().connection};
+};
+
+// The paste service over the real workspace, keystroke and clipboard; the
+// ports it does not use stay fakes.
+class PasteDeliveryTest : public testing::Test {
+protected:
+    PasteDeliveryTest() { clipboard.setText(text); }
+
+    // Lets any stray keystroke arrive before a test looks for it.
+    static void settle() { test::spinFor(200ms); }
+
+    test::FakePlatform platform;
+    X11Workspace workspace{qt()};
+    CountingKeystroke keystroke;
+    QtClipboard clipboard;
+    Platform::Installation realPorts{[this] {
+        PlatformPorts ports{.preferences = &platform.preferences,
+                            .clipboard = &clipboard,
+                            .accessibility = &platform.accessibility,
+                            .workspace = &workspace,
+                            .keystroke = &keystroke,
+                            .mainQueue = &platform.mainQueue,
+                            .fileOpener = &platform.fileOpener,
+                            .inputSource = &platform.inputSource};
+        return ports;
+    }()};
+    std::shared_ptr<PasteService> service = PasteService::create();
+    const std::string text = "prompt text\nwith a second line, ünïcödé";
+};
+
+TEST_F(PasteDeliveryTest, AnInactiveTargetIsActivatedAndReceivesThePasteAlone)
+{
+    TargetWindowProcess target("Target");
+    TargetWindowProcess other("Other");
+    xdotool("windowactivate", other);
+
+    service->paste(target.application());
+    EXPECT_EQ(keystroke.count, 0) << "the target was not active yet";
+
+    EXPECT_TRUE(test::spinUntil([&] { return target.text() == text; })) << target.text();
+    settle();
+    EXPECT_EQ(target.text(), text);
+    EXPECT_EQ(other.text(), "");
+    EXPECT_EQ(keystroke.count, 1);
+    EXPECT_FALSE(service->isWaiting());
+}
+
+TEST_F(PasteDeliveryTest, AnAlreadyActiveTargetGetsTheKeystrokeDuringTheCall)
+{
+    TargetWindowProcess target("Target");
+    xdotool("windowactivate", target);
+
+    service->paste(target.application());
+    EXPECT_EQ(keystroke.count, 1);
+    EXPECT_FALSE(service->isWaiting());
+    EXPECT_TRUE(test::spinUntil([&] { return target.text() == text; })) << target.text();
+}
+
+TEST_F(PasteDeliveryTest, ActivationsOfOtherWindowsWhileWaitingChangeNothing)
+{
+    TargetWindowProcess target("Target");
+    TargetWindowProcess first("First");
+    TargetWindowProcess second("Second");
+    xdotool("windowactivate", first);
+    // Withdrawn, the target still exists but the window manager will not
+    // activate it: the paste waits.
+    xdotool("windowunmap", target);
+
+    service->paste(target.application());
+    ASSERT_TRUE(service->isWaiting());
+    xdotool("windowactivate", second);
+    xdotool("windowactivate", first);
+    settle();
+    EXPECT_EQ(keystroke.count, 0);
+    EXPECT_TRUE(service->isWaiting());
+
+    xdotool("windowmap", target);
+    xdotool("windowactivate", target);
+    EXPECT_TRUE(test::spinUntil([&] { return target.text() == text; })) << target.text();
+    settle();
+    EXPECT_EQ(first.text(), "");
+    EXPECT_EQ(second.text(), "");
+    EXPECT_EQ(keystroke.count, 1);
+}
+
+TEST_F(PasteDeliveryTest, ASecondPasteReplacesTheFirstAndOnlyItsTargetReceives)
+{
+    TargetWindowProcess firstTarget("FirstTarget");
+    TargetWindowProcess secondTarget("SecondTarget");
+    TargetWindowProcess other("Other");
+    xdotool("windowactivate", other);
+
+    service->paste(firstTarget.application());
+    service->paste(secondTarget.application());
+
+    EXPECT_TRUE(test::spinUntil([&] { return secondTarget.text() == text; }))
+        << secondTarget.text();
+    // The first target comes to the front again: its paste was replaced.
+    xdotool("windowactivate", firstTarget);
+    settle();
+    EXPECT_EQ(firstTarget.text(), "");
+    EXPECT_EQ(other.text(), "");
+    EXPECT_EQ(keystroke.count, 1);
+}
+
+TEST_F(PasteDeliveryTest, ATargetThatIsGoneBeforeThePasteIsDroppedSilently)
+{
+    TargetWindowProcess target("Target");
+    TargetWindowProcess other("Other");
+    xdotool("windowactivate", other);
+    const TargetApplication gone = target.application();
+    target.quit();
+    ASSERT_TRUE(
+        test::spinUntil([&] { return workspace.frontmostApplication() == other.application(); }));
+
+    service->paste(gone);
+    EXPECT_FALSE(service->isWaiting());
+    settle();
+    EXPECT_EQ(keystroke.count, 0);
+    EXPECT_EQ(other.text(), "");
+}
+
+TEST_F(PasteDeliveryTest, ATargetThatGoesWhileThePasteWaitsGetsNothingAndNobodyElseDoes)
+{
+    TargetWindowProcess target("Target");
+    TargetWindowProcess other("Other");
+    xdotool("windowactivate", other);
+    xdotool("windowunmap", target);
+    service->paste(target.application());
+    ASSERT_TRUE(service->isWaiting());
+
+    target.quit();
+    xdotool("windowactivate", other);
+    settle();
+    EXPECT_EQ(keystroke.count, 0);
+    EXPECT_EQ(other.text(), "");
+}
+
+// Starts openbox again when a test that stopped it ends.
+struct WindowManagerRestart {
+    ~WindowManagerRestart() { test::testXServer().startWindowManager(); }
+};
+
+TEST_F(PasteDeliveryTest, WithoutAWindowManagerThePasteStillReachesTheTarget)
+{
+    TargetWindowProcess target("Target");
+    TargetWindowProcess other("Other");
+    WindowManagerRestart restart;
+    test::testXServer().stopWindowManager();
+    xdotool("windowfocus", other);
+
+    service->paste(target.application());
+    EXPECT_TRUE(test::spinUntil([&] { return target.text() == text; })) << target.text();
+    settle();
+    EXPECT_EQ(other.text(), "");
+    EXPECT_EQ(keystroke.count, 1);
+}
+
+} // namespace
+} // namespace wordlark::x11
