@@ -11,8 +11,12 @@ constexpr int fieldFontPixels = 22;
 
 CommandTextField::CommandTextField(QWidget* parent) : QLineEdit(parent)
 {
+    // No border and no field background: the text sits on the panel itself.
     setFrame(false);
     setAttribute(Qt::WA_MacShowFocusRect, false);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    setPalette(palette);
     QFont font = this->font();
     font.setPixelSize(fieldFontPixels);
     setFont(font);
