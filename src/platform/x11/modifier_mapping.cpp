@@ -82,9 +82,9 @@ std::optional<ModifierMapping> ModifierMapping::read(xcb_connection_t* connectio
     mapping.m_option = bitHolding({XKB_KEY_Alt_L, XKB_KEY_Alt_R});
     mapping.m_numLock = bitHolding({XKB_KEY_Num_Lock});
     mapping.m_scrollLock = bitHolding({XKB_KEY_Scroll_Lock});
-    for (int i = 0; i < total; ++i) {
+    for (int i = 0; i < total && i / perModifier < 8; ++i) {
         if (keycodes[i] != 0)
-            mapping.m_modifierKeys.push_back(keycodes[i]);
+            mapping.m_rows[static_cast<std::size_t>(i / perModifier)].push_back(keycodes[i]);
     }
     return mapping;
 }
@@ -147,7 +147,9 @@ std::vector<std::uint16_t> ModifierMapping::lockCombinations() const
 
 bool ModifierMapping::isModifierKey(xcb_keycode_t keycode) const
 {
-    return std::find(m_modifierKeys.begin(), m_modifierKeys.end(), keycode) != m_modifierKeys.end();
+    return std::any_of(m_rows.begin(), m_rows.end(), [keycode](const auto& row) {
+        return std::find(row.begin(), row.end(), keycode) != row.end();
+    });
 }
 
 } // namespace wordlark::x11

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -33,13 +34,18 @@ public:
     std::vector<std::uint16_t> lockCombinations() const;
     // Whether the key is bound to one of the eight modifiers.
     bool isModifierKey(xcb_keycode_t keycode) const;
+    // The keys bound to one modifier (XCB_MAP_INDEX_SHIFT ... XCB_MAP_INDEX_5).
+    const std::vector<xcb_keycode_t>& keys(xcb_map_index_t modifier) const
+    {
+        return m_rows.at(modifier);
+    }
 
 private:
     std::uint16_t m_command = 0;
     std::uint16_t m_option = 0;
     std::uint16_t m_numLock = 0;
     std::uint16_t m_scrollLock = 0;
-    std::vector<xcb_keycode_t> m_modifierKeys;
+    std::array<std::vector<xcb_keycode_t>, 8> m_rows;
 };
 
 } // namespace wordlark::x11

@@ -1,5 +1,6 @@
 #include "x11_keystroke.h"
 
+#include "modifier_mapping.h"
 #include "xcb_reply.h"
 
 #include <algorithm>
@@ -11,54 +12,28 @@ namespace wordlark::x11 {
 
 namespace {
 
-// Rows of the core modifier mapping.
-constexpr int shiftRow = 0;
-constexpr int controlRow = 2;
-constexpr int rowCount = 8;
-
 struct Chord {
     xcb_keycode_t modifier;
     xcb_keycode_t key;
 };
 
-// The keys of the modifier mapping and which of them are down now.
-struct ModifierKeys {
-    std::vector<std::vector<xcb_keycode_t>> rows;
-    std::vector<xcb_keycode_t> held;
-};
-
-std::optional<ModifierKeys> readModifierKeys(xcb_connection_t* connection)
+// The modifier keys the user holds down now.
+std::vector<xcb_keycode_t> heldModifierKeys(xcb_connection_t* connection,
+                                            const ModifierMapping& mapping)
 {
-    // Both requests go out before either reply is awaited: one round trip.
-    const auto mappingCookie = xcb_get_modifier_mapping(connection);
-    const auto keysCookie = xcb_query_keymap(connection);
-    const XcbReply<xcb_get_modifier_mapping_reply_t> mapping(
-        xcb_get_modifier_mapping_reply(connection, mappingCookie, nullptr));
     const XcbReply<xcb_query_keymap_reply_t> keys(
-        xcb_query_keymap_reply(connection, keysCookie, nullptr));
-    if (!mapping || !keys)
-        return std::nullopt;
-
-    ModifierKeys result;
-    const xcb_keycode_t* codes = xcb_get_modifier_mapping_keycodes(mapping.get());
-    const int perRow = mapping->keycodes_per_modifier;
-    if (xcb_get_modifier_mapping_keycodes_length(mapping.get()) < perRow * rowCount)
-        return std::nullopt;
-    for (int row = 0; row < rowCount; ++row) {
-        std::vector<xcb_keycode_t> rowKeys;
-        for (int column = 0; column < perRow; ++column) {
-            const xcb_keycode_t code = codes[row * perRow + column];
-            if (code == 0)
-                continue;
-            rowKeys.push_back(code);
+        xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr));
+    std::vector<xcb_keycode_t> held;
+    if (!keys)
+        return held;
+    for (int row = XCB_MAP_INDEX_SHIFT; row <= XCB_MAP_INDEX_5; ++row) {
+        for (const xcb_keycode_t code : mapping.keys(static_cast<xcb_map_index_t>(row))) {
             const bool down = (keys->keys[code / 8] & (1u << (code % 8))) != 0;
-            if (down &&
-                std::find(result.held.begin(), result.held.end(), code) == result.held.end())
-                result.held.push_back(code);
+            if (down && std::find(held.begin(), held.end(), code) == held.end())
+                held.push_back(code);
         }
-        result.rows.push_back(std::move(rowKeys));
     }
-    return result;
+    return held;
 }
 
 // The key of a modifier row that types the given keysym (Control_L, Shift_L),
@@ -75,20 +50,20 @@ std::optional<xcb_keycode_t> modifierKey(const std::vector<xcb_keycode_t>& row,
     return row.front();
 }
 
-std::optional<Chord> pasteChord(const ModifierKeys& modifiers, X11Keymap& keymap)
+std::optional<Chord> pasteChord(const ModifierMapping& modifiers, X11Keymap& keymap)
 {
     if (const auto v = keymap.keycode("AB04")) {
         for (std::uint32_t group = 0; group < keymap.groupCount(); ++group) {
             if (!isLatinLetter(keymap.levelOneKeysym(*v, group)))
                 continue;
             if (const auto control =
-                    modifierKey(modifiers.rows[controlRow], XKB_KEY_Control_L, keymap))
+                    modifierKey(modifiers.keys(XCB_MAP_INDEX_CONTROL), XKB_KEY_Control_L, keymap))
                 return Chord{*control, *v};
             return std::nullopt;
         }
     }
     const auto insert = keymap.keycode("INS");
-    const auto shift = modifierKey(modifiers.rows[shiftRow], XKB_KEY_Shift_L, keymap);
+    const auto shift = modifierKey(modifiers.keys(XCB_MAP_INDEX_SHIFT), XKB_KEY_Shift_L, keymap);
     if (insert && shift)
         return Chord{*shift, *insert};
     return std::nullopt;
@@ -107,7 +82,7 @@ void X11Keystroke::sendPaste()
     const auto* xtest = xcb_get_extension_data(m_connection, &xcb_test_id);
     if (xtest == nullptr || !xtest->present)
         return;
-    const auto modifiers = readModifierKeys(m_connection);
+    const auto modifiers = ModifierMapping::read(m_connection);
     if (!modifiers)
         return;
     const auto chord = pasteChord(*modifiers, m_keymap);
@@ -120,7 +95,7 @@ void X11Keystroke::sendPaste()
                                                       XCB_WINDOW_NONE, 0, 0, 0));
     };
     // A modifier the user still holds would turn the chord into another one.
-    for (const xcb_keycode_t code : modifiers->held)
+    for (const xcb_keycode_t code : heldModifierKeys(m_connection, *modifiers))
         fake(XCB_KEY_RELEASE, code);
     fake(XCB_KEY_PRESS, chord->modifier);
     fake(XCB_KEY_PRESS, chord->key);
