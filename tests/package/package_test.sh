@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# Installs Wordlark the two ways a user would: `cmake --install` into a
+# temporary prefix, and the .deb that cpack builds through apt-get (which
+# needs root: without root or password-less sudo that part is skipped).
+# The installed program must print its version and start on an X server.
+#
+#   package_test.sh <build folder> <version>
+set -euo pipefail
+
+build=$1
+version=$2
+skip=77
+
+work=$(mktemp -d)
+xvfb_pid=
+wordlark_pid=
+installed_package=false
+as_root=()
+
+cleanup() {
+    [[ -n $wordlark_pid ]] && kill "$wordlark_pid" 2>/dev/null && wait "$wordlark_pid" 2>/dev/null
+    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    if $installed_package; then
+        "${as_root[@]}" apt-get remove -y -o DPkg::Lock::Timeout=120 wordlark >"$work/remove.log" 2>&1 ||
+            cat "$work/remove.log" >&2
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Waits up to $2 seconds for the command in $3... to succeed; $1 names it.
+wait_for() {
+    local what=$1 seconds=$2
+    shift 2
+    local deadline=$((SECONDS + seconds))
+    until "$@"; do
+        ((SECONDS < deadline)) || fail "timed out waiting for $what"
+        sleep 0.1
+    done
+}
+
+# --- cmake --install -------------------------------------------------------
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" || {
+    cat "$work/install.log" >&2
+    fail "cmake --install"
+}
+[[ -x $prefix/bin/wordlark ]] || fail "bin/wordlark not installed"
+desktop=$prefix/share/applications/wordlark.desktop
+[[ -f $desktop ]] || fail "share/applications/wordlark.desktop not installed"
+[[ -f $prefix/share/icons/hicolor/scalable/apps/wordlark.svg ]] ||
+    fail "the icon is not in the hicolor theme"
+desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the launcher entry"
+echo "cmake --install: program, launcher entry and icon in place"
+
+# --- cpack -------------------------------------------------------------------
+cpack --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 || {
+    cat "$work/cpack.log" >&2
+    fail "cpack"
+}
+arch=$(dpkg --print-architecture)
+deb=$work/package/wordlark_${version}_${arch}.deb
+[[ -f $deb ]] || fail "cpack made no $(basename "$deb"): $(ls "$work/package")"
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+for package in libqt6widgets6 libqt6svg6 xdg-utils; do
+    [[ $depends =~ (^|[ ,])$package([ ,(]|$) ]] || fail "Depends lacks $package"
+done
+dpkg-deb -c "$deb" | grep -q ' ./usr/bin/wordlark$' || fail "the package has no /usr/bin/wordlark"
+
+# --- apt-get install ---------------------------------------------------------
+if ((EUID == 0)); then
+    as_root=()
+elif sudo -n true 2>/dev/null; then
+    as_root=(sudo -n)
+else
+    echo "SKIP: installing the package needs root or password-less sudo"
+    exit $skip
+fi
+if dpkg-query -W -f '${Status}' wordlark 2>/dev/null | grep -q 'install ok installed'; then
+    echo "SKIP: a wordlark package is installed already; not replacing it"
+    exit $skip
+fi
+installed_package=true
+DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -o DPkg::Lock::Timeout=120 "$deb" \
+    >"$work/apt.log" 2>&1 || {
+    cat "$work/apt.log" >&2
+    fail "apt-get install"
+}
+
+[[ $(/usr/bin/wordlark --version) == "Wordlark $version" ]] ||
+    fail "/usr/bin/wordlark --version printed '$(/usr/bin/wordlark --version)'"
+
+# The installed program on a private X server, with its own home and logging on.
+home=$work/home
+export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_STATE_HOME=$home/.local/state \
+    XDG_DATA_HOME=$home/.local/share XDG_CACHE_HOME=$home/.cache XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$XDG_CONFIG_HOME/Wordlark" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+printf '[General]\nloggingEnabled=true\n' >"$XDG_CONFIG_HOME/Wordlark/Wordlark.conf"
+
+exec {display_fd}>"$work/display"
+Xvfb -displayfd "$display_fd" -nolisten tcp -screen 0 1024x768x24 >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec {display_fd}>&-
+wait_for "Xvfb" 20 test -s "$work/display"
+export DISPLAY=:$(head -n1 "$work/display")
+
+/usr/bin/wordlark >"$work/wordlark.out" 2>&1 &
+wordlark_pid=$!
+log=$XDG_STATE_HOME/Wordlark/wordlark.log
+launched() {
+    kill -0 "$wordlark_pid" 2>/dev/null || {
+        cat "$work/wordlark.out" >&2
+        fail "the installed wordlark exited"
+    }
+    grep -q "app launched" "$log" 2>/dev/null
+}
+wait_for "'app launched' in the log" 30 launched
+echo "the installed wordlark $version started"
