@@ -154,8 +154,11 @@ void WordlarkProcess::start()
     };
     const auto before = registrations();
     m_process = std::make_unique<ChildProcess>(command({}));
+    // The line is written before the grab is made; the instance socket comes
+    // after start-up is complete, grab included.
+    const auto socket = m_folder.path() / "runtime" / "wordlark.socket";
     const auto hasRegistered = [&] {
-        return registrations() > before;
+        return registrations() > before && std::filesystem::is_socket(socket);
     };
     if (!spinUntil([&] { return hasRegistered() || !m_process->isRunning(); },
                    std::chrono::seconds(30)) ||
