@@ -12,8 +12,12 @@ namespace wordlark {
 
 QString AboutPanel::versionText()
 {
-    const QString version = QStringLiteral(WORDLARK_VERSION);
-    return version.isEmpty() ? QStringLiteral("Development") : version;
+    return versionText(QStringLiteral(WORDLARK_VERSION));
+}
+
+QString AboutPanel::versionText(const QString& builtVersion)
+{
+    return builtVersion.isEmpty() ? QStringLiteral("Development") : builtVersion;
 }
 
 QString AboutPanel::informativeText(const QString& version)

@@ -12,6 +12,9 @@ class AboutPanel {
 public:
     // The version compiled in from the build, or "Development" without one.
     static QString versionText();
+    // The text shown for a build's version: the version itself, or
+    // "Development" when the build names none.
+    static QString versionText(const QString& builtVersion);
     static QString informativeText(const QString& version);
 
     // Builds the box for a version without running it; the caller owns it.

@@ -28,6 +28,9 @@ constexpr int sectionSpacing = 18;
 constexpr int sectionInnerSpacing = 8;
 constexpr int titlePixels = 17;
 constexpr int headlinePixels = 13;
+// The desktop's usual button is a few pixels taller than the 20 the form was
+// laid out for; at that height the Log row no longer fits the fixed window.
+constexpr int buttonHeight = 20;
 
 const QColor orange(0xff, 0x95, 0x00);
 const QColor green(0x34, 0xc7, 0x59);
@@ -74,10 +77,14 @@ QPushButton* button(const QString& text, const char* name, QWidget* parent)
     auto* result = new QPushButton(text, parent);
     result->setObjectName(QLatin1String(name));
     result->setAutoDefault(false);
+    result->setFixedHeight(buttonHeight);
     return result;
 }
 
-Preferences& preferences() { return Platform::preferences(); }
+Preferences& preferences()
+{
+    return Platform::preferences();
+}
 
 } // namespace
 
@@ -127,11 +134,13 @@ SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent)
     form->setSpacing(sectionSpacing);
     form->addLayout(row({title}, {about}));
     form->addLayout(section(QStringLiteral("Prompt Folder"), {row({m_folderLabel}, {choose})}, {}));
-    form->addLayout(section(QStringLiteral("Shortcut"), {row({m_shortcutLabel}, {m_recordButton})}, {}));
+    form->addLayout(
+        section(QStringLiteral("Shortcut"), {row({m_shortcutLabel}, {m_recordButton})}, {}));
     form->addLayout(
         section(QStringLiteral("Accessibility"), {row({m_accessibilityLabel}, {check})}, {}));
     form->addLayout(section(QStringLiteral("Input"), {}, {m_romanInputToggle}));
-    form->addLayout(section(QStringLiteral("Log"), {row({openLog, clearLog}, {})}, {m_loggingToggle}));
+    form->addLayout(
+        section(QStringLiteral("Log"), {row({openLog, clearLog}, {})}, {m_loggingToggle}));
     form->addStretch(1);
 
     connect(about, &QPushButton::clicked, this, [this] { showAbout(); });
@@ -172,7 +181,10 @@ void SettingsView::choosePromptFolder()
     preferences().setString(PreferenceKeys::promptFolderPath, folder->toStdString());
 }
 
-void SettingsView::showAbout() { AboutPanel::show(this); }
+void SettingsView::showAbout()
+{
+    AboutPanel::show(this);
+}
 
 void SettingsView::toggleRecording()
 {
@@ -224,8 +236,9 @@ void SettingsView::refresh()
                                                       : m_defaultPromptFolderPath);
 
     const bool recording = m_shortcutRecorder->isRecording();
-    m_shortcutLabel->setText(recording ? QStringLiteral("Press shortcut...")
-                                       : QString::fromStdString(m_shortcutRecorder->shortcutName()));
+    m_shortcutLabel->setText(recording
+                                 ? QStringLiteral("Press shortcut...")
+                                 : QString::fromStdString(m_shortcutRecorder->shortcutName()));
     setTextColour(*m_shortcutLabel,
                   recording ? orange : palette().color(QPalette::PlaceholderText));
     m_recordButton->setText(recording ? QStringLiteral("Cancel") : QStringLiteral("Record"));
@@ -234,10 +247,9 @@ void SettingsView::refresh()
                                                          : QStringLiteral("Not allowed"));
     setTextColour(*m_accessibilityLabel, m_accessibilityTrusted ? green : orange);
 
-    m_romanInputToggle->setChecked(
-        stored.contains(PreferenceKeys::switchToRomanInputSource)
-            ? stored.boolValue(PreferenceKeys::switchToRomanInputSource)
-            : m_defaultRomanInput);
+    m_romanInputToggle->setChecked(stored.contains(PreferenceKeys::switchToRomanInputSource)
+                                       ? stored.boolValue(PreferenceKeys::switchToRomanInputSource)
+                                       : m_defaultRomanInput);
     m_loggingToggle->setChecked(stored.contains(PreferenceKeys::loggingEnabled)
                                     ? stored.boolValue(PreferenceKeys::loggingEnabled)
                                     : m_defaultLoggingEnabled);

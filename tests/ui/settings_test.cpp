@@ -1,0 +1,442 @@
+#include "about_panel.h"
+#include "app_delegate.h"
+#include "app_logger.h"
+#include "command_panel_model.h"
+#include "desktop_tools.h"
+#include "elided_label.h"
+#include "event_loop.h"
+#include "fake_platform.h"
+#include "preference_keys.h"
+#include "qt_main_queue.h"
+#include "settings_view.h"
+#include "settings_window_controller.h"
+#include "shortcut_recorder_model.h"
+#include "shortcut_store.h"
+#include "x11_hot_key.h"
+#include "x11_key_monitor.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace wordlark {
+namespace {
+
+using test::runTool;
+using test::spinUntil;
+
+const QColor orange(0xff, 0x95, 0x00);
+const QColor green(0x34, 0xc7, 0x59);
+
+template <typename Widget> Widget& child(QWidget& parent, const char* name)
+{
+    auto* widget = parent.findChild<Widget*>(QLatin1String(name));
+    if (widget == nullptr)
+        throw std::runtime_error(std::string("no widget ") + name);
+    return *widget;
+}
+
+QColor textColour(const QWidget& widget)
+{
+    return widget.palette().color(QPalette::WindowText);
+}
+
+long count(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::count(lines.begin(), lines.end(), line);
+}
+
+// Notes every key press Qt hands to any of this program's widgets.
+class KeyPressSpy final : public QObject {
+public:
+    KeyPressSpy() { QCoreApplication::instance()->installEventFilter(this); }
+    ~KeyPressSpy() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    bool sawKey(int key) const
+    {
+        return std::find(m_keys.begin(), m_keys.end(), key) != m_keys.end();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && watched->isWidgetType())
+            m_keys.push_back(static_cast<QKeyEvent*>(event)->key());
+        return false;
+    }
+
+private:
+    std::vector<int> m_keys;
+};
+
+// The settings window on fakes of every port, except where a test needs the
+// real keyboard: then the X11 hot key and key monitor and the Qt main queue.
+class SettingsTest : public ::testing::Test {
+protected:
+    QWidget& window() { return *controller().window(); }
+    SettingsView& view() { return controller().view(); }
+    QLabel& label(const char* name) { return child<QLabel>(view(), name); }
+    QPushButton& button(const char* name) { return child<QPushButton>(view(), name); }
+    QCheckBox& toggle(const char* name) { return child<QCheckBox>(view(), name); }
+    QString folderText() { return child<ElidedLabel>(view(), "promptFolderLabel").text(); }
+
+    SettingsWindowController& controller()
+    {
+        if (!m_controller) {
+            m_controller = std::make_unique<SettingsWindowController>(
+                [this](QWidget*) -> std::optional<QString> {
+                    ++chooserRuns;
+                    return chooserAnswer;
+                });
+        }
+        return *m_controller;
+    }
+
+    // Types keys into the focused window with a real keyboard.
+    static void press(const std::string& keys) { runTool({"xdotool", "key", keys}); }
+
+    test::FakePlatform platform;
+    std::optional<QString> chooserAnswer;
+    int chooserRuns = 0;
+
+private:
+    std::unique_ptr<SettingsWindowController> m_controller;
+};
+
+TEST_F(SettingsTest, isAFixedSizeWindowWithOnlyACloseButton)
+{
+    EXPECT_EQ(window().windowTitle(), QStringLiteral("Wordlark Settings"));
+    EXPECT_EQ(window().size(), QSize(560, 390));
+    EXPECT_EQ(window().minimumSize(), window().maximumSize());
+    const Qt::WindowFlags flags = window().windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+}
+
+TEST_F(SettingsTest, firstOpeningShowsTheDefaultsAndWritesNothing)
+{
+    ASSERT_TRUE(test::showAndActivate(window()));
+
+    EXPECT_EQ(folderText(),
+              QString::fromStdString((platform.home().path() / "Documents/prompts").string()));
+    EXPECT_FALSE(toggle("loggingToggle").isChecked());
+    EXPECT_TRUE(toggle("romanInputToggle").isChecked());
+    EXPECT_EQ(label("shortcutLabel").text(), QStringLiteral("Command + Option + P"));
+    EXPECT_NE(textColour(label("shortcutLabel")), orange);
+    EXPECT_NE(textColour(label("shortcutLabel")), view().palette().color(QPalette::WindowText))
+        << "the shortcut name is dimmed";
+    EXPECT_EQ(button("recordButton").text(), QStringLiteral("Record"));
+    EXPECT_EQ(label("accessibilityLabel").text(), QStringLiteral("Allowed"));
+    EXPECT_EQ(textColour(label("accessibilityLabel")), green);
+    EXPECT_EQ(platform.accessibility.prompts, std::vector<bool>{false});
+
+    for (const auto key :
+         {PreferenceKeys::promptFolderPath, PreferenceKeys::loggingEnabled,
+          PreferenceKeys::switchToRomanInputSource, PreferenceKeys::shortcutKeyCode,
+          PreferenceKeys::shortcutModifiers, PreferenceKeys::shortcutName})
+        EXPECT_FALSE(platform.preferences.contains(key)) << key;
+}
+
+TEST_F(SettingsTest, checkAsksWithThePromptAndShowsTheAnswer)
+{
+    platform.accessibility.trusted = false;
+    ASSERT_TRUE(test::showAndActivate(window()));
+    EXPECT_EQ(label("accessibilityLabel").text(), QStringLiteral("Not allowed"));
+    EXPECT_EQ(textColour(label("accessibilityLabel")), orange);
+
+    // Granted meanwhile: shown only once the user checks again.
+    platform.accessibility.trusted = true;
+    EXPECT_EQ(label("accessibilityLabel").text(), QStringLiteral("Not allowed"));
+    button("checkButton").click();
+    EXPECT_EQ(label("accessibilityLabel").text(), QStringLiteral("Allowed"));
+    EXPECT_EQ(textColour(label("accessibilityLabel")), green);
+    EXPECT_EQ(platform.accessibility.prompts, (std::vector<bool>{false, true}));
+}
+
+TEST_F(SettingsTest, aChosenFolderIsStoredShownAndUsedByTheNextCompletionAndRun)
+{
+    test::TemporaryFolder chosen;
+    chosen.write("greeting.md", "Hello there");
+    platform.workspace.frontmost = TargetApplication{7, 0, std::nullopt};
+    CommandPanelModel model;
+    model.setTargetApplication(platform.workspace.frontmost);
+
+    chooserAnswer = QString::fromStdString(chosen.path().string());
+    button("chooseButton").click();
+
+    EXPECT_EQ(chooserRuns, 1);
+    EXPECT_EQ(platform.preferences.stringValue(PreferenceKeys::promptFolderPath),
+              chosen.path().string());
+    EXPECT_EQ(folderText(), *chooserAnswer);
+
+    model.setKeyword("gr");
+    model.complete();
+    EXPECT_EQ(model.keyword(), "greeting");
+    model.run();
+    EXPECT_EQ(platform.clipboard.text, "Hello there");
+}
+
+TEST_F(SettingsTest, cancellingTheChooserChangesNothing)
+{
+    platform.preferences.setString(PreferenceKeys::promptFolderPath, "/srv/prompts");
+    chooserAnswer.reset();
+    button("chooseButton").click();
+    EXPECT_EQ(chooserRuns, 1);
+    EXPECT_EQ(platform.preferences.stringValue(PreferenceKeys::promptFolderPath), "/srv/prompts");
+    EXPECT_EQ(folderText(), QStringLiteral("/srv/prompts"));
+}
+
+TEST_F(SettingsTest, valuesWrittenElsewhereShowAtOnce)
+{
+    ASSERT_TRUE(test::showAndActivate(window()));
+    platform.preferences.setString(PreferenceKeys::promptFolderPath, "/srv/prompts");
+    platform.preferences.setBool(PreferenceKeys::loggingEnabled, true);
+    platform.preferences.setBool(PreferenceKeys::switchToRomanInputSource, false);
+
+    EXPECT_EQ(folderText(), QStringLiteral("/srv/prompts"));
+    EXPECT_TRUE(toggle("loggingToggle").isChecked());
+    EXPECT_FALSE(toggle("romanInputToggle").isChecked());
+
+    // The empty text counts as nothing stored.
+    platform.preferences.setString(PreferenceKeys::promptFolderPath, "");
+    EXPECT_EQ(folderText(),
+              QString::fromStdString((platform.home().path() / "Documents/prompts").string()));
+}
+
+TEST_F(SettingsTest, aLongFolderPathIsShortenedInTheMiddle)
+{
+    const std::string path = "/home/someone/" + std::string(200, 'x') + "/prompts";
+    platform.preferences.setString(PreferenceKeys::promptFolderPath, path);
+    ASSERT_TRUE(test::showAndActivate(window()));
+    const QString visible = child<ElidedLabel>(view(), "promptFolderLabel").visibleText();
+    EXPECT_TRUE(visible.startsWith(QStringLiteral("/home/"))) << visible.toStdString();
+    EXPECT_TRUE(visible.endsWith(QStringLiteral("/prompts"))) << visible.toStdString();
+    EXPECT_TRUE(visible.contains(QChar(0x2026)));
+    EXPECT_EQ(folderText(), QString::fromStdString(path));
+}
+
+TEST_F(SettingsTest, togglesWriteTheirKeys)
+{
+    ASSERT_TRUE(test::showAndActivate(window()));
+    toggle("romanInputToggle").click();
+    EXPECT_EQ(platform.preferences.contains(PreferenceKeys::switchToRomanInputSource), true);
+    EXPECT_FALSE(platform.preferences.boolValue(PreferenceKeys::switchToRomanInputSource));
+    toggle("romanInputToggle").click();
+    EXPECT_TRUE(platform.preferences.boolValue(PreferenceKeys::switchToRomanInputSource));
+    EXPECT_TRUE(toggle("romanInputToggle").isChecked());
+    EXPECT_FALSE(platform.preferences.contains(PreferenceKeys::loggingEnabled));
+}
+
+// "logging enabled" opens the records of a switched-on log, "logging
+// disabled" closes them; nothing after it until logging is on again.
+TEST_F(SettingsTest, switchingLoggingWritesItsFirstAndLastRecords)
+{
+    ASSERT_TRUE(test::showAndActivate(window()));
+    QCheckBox& logging = toggle("loggingToggle");
+
+    logging.click();
+    EXPECT_TRUE(platform.preferences.boolValue(PreferenceKeys::loggingEnabled));
+    EXPECT_EQ(platform.logLines(), std::vector<std::string>{"logging enabled"});
+
+    AppLogger::shared().log("working");
+    logging.click();
+    EXPECT_FALSE(platform.preferences.boolValue(PreferenceKeys::loggingEnabled));
+    AppLogger::shared().log("after");
+    EXPECT_EQ(platform.logLines(),
+              (std::vector<std::string>{"logging enabled", "working", "logging disabled"}));
+    EXPECT_FALSE(logging.isChecked());
+}
+
+TEST_F(SettingsTest, openAndClearLogWorkWhileLoggingIsOff)
+{
+    const auto log = AppLogger::shared().logFileURL();
+    button("openLogButton").click();
+    EXPECT_EQ(platform.fileOpener.opened, std::vector<std::string>{log.string()});
+    ASSERT_TRUE(std::filesystem::exists(log));
+    EXPECT_EQ(std::filesystem::file_size(log), 0U);
+
+    std::ofstream(log) << "2025-01-31T14:05:09Z old\n";
+    button("clearLogButton").click();
+    EXPECT_TRUE(std::filesystem::exists(log));
+    EXPECT_EQ(std::filesystem::file_size(log), 0U);
+    EXPECT_FALSE(platform.preferences.contains(PreferenceKeys::loggingEnabled));
+}
+
+TEST_F(SettingsTest, aboutTextWithAndWithoutAVersion)
+{
+    EXPECT_EQ(AboutPanel::informativeText(QStringLiteral("1.4.2")),
+              QStringLiteral("Version 1.4.2\n\nWordlark pastes prompt files by keyword."));
+    EXPECT_EQ(AboutPanel::versionText(QString()), QStringLiteral("Development"));
+    EXPECT_EQ(AboutPanel::versionText(QStringLiteral("1.4.2")), QStringLiteral("1.4.2"));
+    EXPECT_EQ(AboutPanel::informativeText(AboutPanel::versionText(QString())),
+              QStringLiteral("Version Development\n\nWordlark pastes prompt files by keyword."));
+
+    const std::unique_ptr<QMessageBox> box(AboutPanel::makeBox(nullptr, QStringLiteral("1.4.2")));
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Wordlark"));
+    EXPECT_EQ(box->text(), QStringLiteral("Wordlark"));
+    EXPECT_EQ(box->informativeText(),
+              QStringLiteral("Version 1.4.2\n\nWordlark pastes prompt files by keyword."));
+    ASSERT_EQ(box->buttons().size(), 1);
+    EXPECT_EQ(box->buttons().front()->text(), QStringLiteral("OK"));
+}
+
+// The button runs the box modally with the built version; OK ends it.
+TEST_F(SettingsTest, aboutButtonRunsTheBoxUntilOk)
+{
+    ASSERT_TRUE(test::showAndActivate(window()));
+    QString seen;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible())
+            return;
+        poll.stop();
+        seen = box->informativeText();
+        box->buttons().front()->click();
+    });
+    poll.start(10);
+    button("aboutButton").click(); // returns once the box is dismissed
+    EXPECT_EQ(seen, AboutPanel::informativeText(QStringLiteral(WORDLARK_TEST_VERSION)));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(SettingsTest, recordTurnsTheRowOrangeAndCancelPutsItBack)
+{
+    ASSERT_TRUE(test::showAndActivate(window()));
+    button("recordButton").click();
+    ASSERT_TRUE(spinUntil([&] { return label("shortcutLabel").text() == "Press shortcut..."; }));
+    EXPECT_EQ(textColour(label("shortcutLabel")), orange);
+    EXPECT_EQ(button("recordButton").text(), QStringLiteral("Cancel"));
+    EXPECT_EQ(platform.keyMonitor.monitors.size(), 1U);
+
+    button("recordButton").click();
+    ASSERT_TRUE(spinUntil([&] { return label("shortcutLabel").text() == "Command + Option + P"; }));
+    EXPECT_NE(textColour(label("shortcutLabel")), orange);
+    EXPECT_EQ(button("recordButton").text(), QStringLiteral("Record"));
+    EXPECT_TRUE(platform.keyMonitor.monitors.empty());
+    EXPECT_FALSE(platform.preferences.contains(PreferenceKeys::shortcutKeyCode));
+}
+
+TEST_F(SettingsTest, closingTheWindowStopsTheRecording)
+{
+    ASSERT_TRUE(test::showAndActivate(window()));
+    button("recordButton").click();
+    ASSERT_TRUE(view().shortcutRecorder().isRecording());
+
+    window().close();
+    EXPECT_FALSE(view().shortcutRecorder().isRecording());
+    EXPECT_TRUE(platform.keyMonitor.monitors.empty());
+    EXPECT_FALSE(platform.preferences.contains(PreferenceKeys::shortcutKeyCode));
+
+    // Shown again, with the row as it was before recording.
+    ASSERT_TRUE(test::showAndActivate(window()));
+    ASSERT_TRUE(spinUntil([&] { return label("shortcutLabel").text() == "Command + Option + P"; }));
+    EXPECT_EQ(button("recordButton").text(), QStringLiteral("Record"));
+}
+
+// The real keyboard path: X11 key monitor and hot key, the Qt main queue.
+class SettingsKeyboardTest : public SettingsTest {
+protected:
+    SettingsKeyboardTest() { platform.enableLogging(); }
+
+    QtMainQueue mainQueue;
+    x11::X11HotKey hotKey;
+    x11::X11KeyMonitor keyMonitor;
+    Platform::Installation installation{PlatformPorts{
+        .preferences = &platform.preferences,
+        .clipboard = &platform.clipboard,
+        .accessibility = &platform.accessibility,
+        .workspace = &platform.workspace,
+        .keystroke = &platform.keystroke,
+        .mainQueue = &mainQueue,
+        .fileOpener = &platform.fileOpener,
+        .inputSource = &platform.inputSource,
+        .hotKey = &hotKey,
+        .keyMonitor = &keyMonitor,
+    }};
+};
+
+TEST_F(SettingsKeyboardTest, escapeStopsRecordingWithoutStoring)
+{
+    ASSERT_TRUE(test::showAndActivate(window()));
+    button("recordButton").click();
+    press("Escape");
+    ASSERT_TRUE(spinUntil([&] { return !view().shortcutRecorder().isRecording(); }));
+    ASSERT_TRUE(spinUntil([&] { return label("shortcutLabel").text() == "Command + Option + P"; }));
+    EXPECT_FALSE(platform.preferences.contains(PreferenceKeys::shortcutKeyCode));
+    EXPECT_TRUE(window().isVisible());
+}
+
+TEST_F(SettingsKeyboardTest, aRecordedShortcutIsStoredShownAndOpensThePanel)
+{
+    const auto delegate = AppDelegate::create();
+    delegate->applicationDidFinishLaunching();
+    delegate->showSettings();
+    SettingsWindowController* settings = delegate->settingsWindowController();
+    ASSERT_NE(settings, nullptr);
+    QWidget& settingsWindow = *settings->window();
+    ASSERT_TRUE(test::showAndActivate(settingsWindow));
+    int announcements = 0;
+    const auto observer = ShortcutStore::shortcutDidChange().add([&] { ++announcements; });
+
+    child<QPushButton>(settingsWindow, "recordButton").click();
+    press("super+alt+k");
+    QLabel& name = child<QLabel>(settingsWindow, "shortcutLabel");
+    ASSERT_TRUE(spinUntil([&] { return name.text() == "Option + Command + K"; }))
+        << name.text().toStdString();
+    ShortcutStore::shortcutDidChange().remove(observer);
+    EXPECT_EQ(ShortcutStore().shortcut(), (ShortcutOption{40, 0x0900, "Option + Command + K"}));
+    EXPECT_EQ(announcements, 1);
+    EXPECT_NE(textColour(name), orange);
+    EXPECT_EQ(child<QPushButton>(settingsWindow, "recordButton").text(), QStringLiteral("Record"));
+
+    // The old combination is an ordinary key press again: it reaches the
+    // focused settings window. The new one opens the panel.
+    KeyPressSpy spy;
+    press("super+alt+p");
+    ASSERT_TRUE(spinUntil([&] { return spy.sawKey(Qt::Key_P); }));
+    press("super+alt+k");
+    ASSERT_TRUE(spinUntil([&] { return count(platform.logLines(), "show command panel") >= 1; }));
+    EXPECT_EQ(count(platform.logLines(), "show command panel"), 1);
+    EXPECT_EQ(count(platform.logLines(), "shortcut changed: Option + Command + K"), 1);
+    EXPECT_FALSE(spy.sawKey(Qt::Key_K)) << "the new combination reached a window";
+}
+
+// Chosen twice: the same window, centred again after being moved.
+TEST_F(SettingsTest, theSecondRequestShowsTheSameWindowCentredAgain)
+{
+    platform.enableLogging();
+    const auto delegate = AppDelegate::create();
+    delegate->showSettings();
+    SettingsWindowController* first = delegate->settingsWindowController();
+    ASSERT_NE(first, nullptr);
+    QWidget& shown = *first->window();
+    ASSERT_TRUE(spinUntil([&] { return shown.windowHandle()->isExposed(); }));
+
+    shown.close();
+    shown.move(5, 5);
+    delegate->showSettings();
+    EXPECT_EQ(delegate->settingsWindowController(), first);
+    ASSERT_TRUE(spinUntil([&] { return shown.isVisible(); }));
+    // Within the window frame's few pixels of the screen's centre.
+    const QPoint screenCentre = shown.screen()->availableGeometry().center();
+    EXPECT_TRUE(spinUntil([&] {
+        const QPoint offset = shown.geometry().center() - screenCentre;
+        return std::abs(offset.x()) <= 16 && std::abs(offset.y()) <= 32;
+    })) << shown.geometry().center().x()
+        << "," << shown.geometry().center().y();
+    EXPECT_EQ(count(platform.logLines(), "show settings"), 2);
+}
+
+} // namespace
+} // namespace wordlark
