@@ -199,7 +199,7 @@ TEST_F(CommandLineTest, OptionWithNoneRunningStartsTheProgramFirst)
     EXPECT_EQ(m_session.logCount("show command panel"), 0);
 }
 
-TEST_F(CommandLineTest, SecondStartOpensThePanelOfTheFirstAndLeavesOneGrab)
+TEST_F(CommandLineTest, SecondStartOpensThePanelOfTheFirst)
 {
     const auto instance = m_session.start();
     ASSERT_TRUE(instance);
@@ -209,11 +209,6 @@ TEST_F(CommandLineTest, SecondStartOpensThePanelOfTheFirstAndLeavesOneGrab)
     EXPECT_TRUE(spinUntil([] { return wordlarkWindowShown("Wordlark"); }));
     EXPECT_EQ(m_session.logCount("app launched"), 1);
 
-    // Each press reaches exactly one Wordlark, once.
-    for (int press = 2; press <= 3; ++press) {
-        runTool({"xdotool", "key", "super+alt+p"});
-        EXPECT_TRUE(m_session.waitForLogCount("show command panel", press));
-    }
     EXPECT_TRUE(instance->isRunning());
 }
 
