@@ -4,33 +4,37 @@ namespace wordlark {
 
 CommandLine CommandLine::parse(const std::vector<std::string>& arguments)
 {
-    CommandLine result;
-    if (arguments.empty())
-        return result;
-    if (arguments.size() > 1) {
-        result.action = Action::invalid;
-        result.invalidOption = arguments[1];
-        return result;
-    }
-    const std::string& option = arguments.front();
     using Command = SingleInstanceService::Command;
-    if (option == "--open") {
-        result.action = Action::command;
-        result.command = Command::open;
-    } else if (option == "--settings") {
-        result.action = Action::command;
-        result.command = Command::settings;
-    } else if (option == "--quit") {
-        result.action = Action::command;
-        result.command = Command::quit;
-    } else if (option == "--version") {
-        result.action = Action::version;
-    } else if (option == "--help" || option == "-h") {
-        result.action = Action::help;
-    } else {
-        result.action = Action::invalid;
-        result.invalidOption = option;
+    CommandLine result;
+    for (const std::string& option : arguments) {
+        CommandLine next;
+        if (option == "--open") {
+            next.action = Action::command;
+            next.command = Command::open;
+        } else if (option == "--settings") {
+            next.action = Action::command;
+            next.command = Command::settings;
+        } else if (option == "--quit") {
+            next.action = Action::command;
+            next.command = Command::quit;
+        } else if (option == "--version") {
+            next.action = Action::version;
+        } else if (option == "--help" || option == "-h") {
+            next.action = Action::help;
+        } else {
+            result.action = Action::invalid;
+            result.error = "unknown option '" + option + "' (see wordlark --help)";
+            return result;
+        }
+        // The first option not understood is the one to name, so finish
+        // reading before refusing a second one.
+        if (result.action == Action::run)
+            result = next;
+        else if (result.error.empty())
+            result.error = "one option at a time: '" + option + "' (see wordlark --help)";
     }
+    if (!result.error.empty())
+        result.action = Action::invalid;
     return result;
 }
 

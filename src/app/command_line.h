@@ -15,12 +15,12 @@ struct CommandLine {
         command, // hand `command` to the running instance (started first if none)
         version,
         help,
-        invalid, // `invalidOption` names what was not understood
+        invalid, // `error` says what was not understood
     };
 
     Action action = Action::run;
     SingleInstanceService::Command command = SingleInstanceService::Command::open;
-    std::string invalidOption;
+    std::string error; // one line, without the program name
 
     static CommandLine parse(const std::vector<std::string>& arguments);
     static std::string helpText();

@@ -6,8 +6,10 @@
 #include "tray_menu.h"
 
 #include <QApplication>
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #ifndef WORDLARK_VERSION
@@ -30,14 +32,26 @@ std::optional<int> answerWithoutDisplay(const CommandLine& commandLine)
         std::fputs(CommandLine::helpText().c_str(), stdout);
         return 0;
     case CommandLine::Action::invalid:
-        std::fprintf(stderr, "wordlark: unknown option '%s' (see wordlark --help)\n",
-                     commandLine.invalidOption.c_str());
+        std::fprintf(stderr, "wordlark: %s\n", commandLine.error.c_str());
         return 2;
     case CommandLine::Action::run:
     case CommandLine::Action::command:
         break;
     }
     return std::nullopt;
+}
+
+constexpr const char* noDisplayMessage = "wordlark: needs an X11 display (DISPLAY)\n";
+
+// The instance that won a race for the lock listens a moment later.
+bool sendWhileStarting(const wordlark::SingleInstanceService& instance, Command command)
+{
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        if (instance.sendToRunningInstance(command))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
 }
 
 void perform(wordlark::AppDelegate& delegate, Command command)
@@ -59,29 +73,59 @@ void perform(wordlark::AppDelegate& delegate, Command command)
 
 int main(int argc, char** argv)
 {
-    const CommandLine commandLine = CommandLine::parse(std::vector<std::string>(argv + 1, argv + argc));
+    const CommandLine commandLine =
+        CommandLine::parse(std::vector<std::string>(argv + 1, argv + argc));
     if (const auto exitCode = answerWithoutDisplay(commandLine))
         return *exitCode;
 
-    QApplication application(argc, argv);
-    // The class of every Wordlark window (WM_CLASS) comes from these names.
-    QApplication::setOrganizationName(QStringLiteral("Wordlark"));
-    QApplication::setApplicationName(QStringLiteral("Wordlark"));
-
-    // One Wordlark per session: a later start hands its wish to the first.
+    // One Wordlark per session: a later start hands its wish to the first,
+    // which needs no display of its own.
     wordlark::SingleInstanceService instance;
     const Command wish =
         commandLine.action == CommandLine::Action::command ? commandLine.command : Command::open;
     if (instance.sendToRunningInstance(wish) || wish == Command::quit)
         return 0;
 
-    const auto platform = wordlark::DesktopPlatform::install();
-    if (!platform) {
-        std::fputs("wordlark: needs an X11 display (DISPLAY)\n", stderr);
+    // Without a display QApplication aborts; say why instead.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        std::fputs(noDisplayMessage, stderr);
+        return 1;
+    }
+    QApplication application(argc, argv);
+    // The class of every Wordlark window (WM_CLASS) comes from these names.
+    QApplication::setOrganizationName(QStringLiteral("Wordlark"));
+    QApplication::setApplicationName(QStringLiteral("Wordlark"));
+
+    // Commands that arrive before the delegate exists wait in the socket's
+    // queue: nothing reads them before the event loop runs.
+    // The platform outlives the delegate, which leaves it on the way out.
+    std::unique_ptr<wordlark::DesktopPlatform> platform;
+    std::shared_ptr<wordlark::AppDelegate> delegate;
+    switch (instance.listen([&delegate](Command command) {
+        if (delegate)
+            perform(*delegate, command);
+    })) {
+    case wordlark::SingleInstanceService::ListenResult::listening:
+        break;
+    case wordlark::SingleInstanceService::ListenResult::otherInstance:
+        // Another Wordlark started at the same moment and won.
+        if (sendWhileStarting(instance, wish))
+            return 0;
+        std::fputs("wordlark: another Wordlark runs but does not answer\n", stderr);
+        return 1;
+    case wordlark::SingleInstanceService::ListenResult::failed:
+        std::fprintf(stderr, "wordlark: cannot listen on %s\n",
+                     qPrintable(wordlark::SingleInstanceService::defaultSocketPath()));
         return 1;
     }
 
-    const auto delegate = wordlark::AppDelegate::create();
+    platform = wordlark::DesktopPlatform::install();
+    if (!platform) {
+        std::fputs(noDisplayMessage, stderr);
+        return 1;
+    }
+
+    delegate = wordlark::AppDelegate::create();
     wordlark::TrayMenu tray({
         .openPanel = [&delegate] { delegate->showCommandPanel(); },
         .showSettings = [&delegate] { delegate->showSettings(); },
@@ -91,11 +135,6 @@ int main(int argc, char** argv)
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         wordlark::AppLogger::shared().log("tray unavailable");
 
-    if (!instance.listen([&delegate](Command command) { perform(*delegate, command); })) {
-        // Another Wordlark started at the same moment and won.
-        if (instance.sendToRunningInstance(wish))
-            return 0;
-    }
     if (commandLine.action == CommandLine::Action::command)
         perform(*delegate, commandLine.command);
     return QApplication::exec();

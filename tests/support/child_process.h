@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -19,6 +21,9 @@ public:
     bool isRunning();
     // Ends the process now; returns its wait status (or -1 when already gone).
     int stop();
+    // Waits for the process to end by itself; its wait status, or none when
+    // it still runs after the timeout (or was already reaped).
+    std::optional<int> waitForExit(std::chrono::milliseconds timeout);
 
 private:
     pid_t m_pid = -1;

@@ -1,9 +1,12 @@
 #include "single_instance_service.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalSocket>
-#include <QPointer>
-#include <QStandardPaths>
+#include <QTimer>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +16,9 @@ namespace wordlark {
 namespace {
 
 constexpr int connectTimeoutMs = 1000;
+// A client that has not sent its line by then is dropped, so that idle
+// connections cannot pile up.
+constexpr int clientTimeoutMs = 2000;
 // The longest line a client may send; anything longer is not a command.
 constexpr qint64 maximumLineLength = 32;
 
@@ -41,11 +47,10 @@ bool ensurePrivateFolder(const QString& path)
            (status.st_mode & (S_IRWXG | S_IRWXO)) == 0;
 }
 
-bool answers(const QString& socketPath)
+bool isRuntimeFolder(const QString& folder)
 {
-    QLocalSocket socket;
-    socket.connectToServer(socketPath);
-    return socket.waitForConnected(connectTimeoutMs);
+    const QString runtime = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
+    return !runtime.isEmpty() && QDir::cleanPath(runtime) == QDir::cleanPath(folder);
 }
 
 } // namespace
@@ -55,7 +60,13 @@ SingleInstanceService::SingleInstanceService(QString socketPath)
 {
 }
 
-SingleInstanceService::~SingleInstanceService() = default;
+SingleInstanceService::~SingleInstanceService()
+{
+    // The server goes first: whoever takes the lock next finds no listener.
+    m_server.reset();
+    if (m_lockDescriptor >= 0)
+        ::close(m_lockDescriptor);
+}
 
 QString SingleInstanceService::defaultSocketPath()
 {
@@ -109,29 +120,43 @@ bool SingleInstanceService::sendToRunningInstance(Command command) const
     return true;
 }
 
-bool SingleInstanceService::listen(CommandHandler handler)
+SingleInstanceService::ListenResult SingleInstanceService::takeLock()
+{
+    // The lock, not the socket file, tells whether an instance runs: a socket
+    // file outlives a killed instance, a lock dies with its process.
+    const QByteArray lockPath = QFile::encodeName(m_socketPath + QStringLiteral(".lock"));
+    m_lockDescriptor =
+        ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (m_lockDescriptor < 0)
+        return ListenResult::failed;
+    if (::flock(m_lockDescriptor, LOCK_EX | LOCK_NB) == 0)
+        return ListenResult::listening;
+    const bool held = errno == EWOULDBLOCK;
+    ::close(m_lockDescriptor);
+    m_lockDescriptor = -1;
+    return held ? ListenResult::otherInstance : ListenResult::failed;
+}
+
+SingleInstanceService::ListenResult SingleInstanceService::listen(CommandHandler handler)
 {
     const QString folder = QFileInfo(m_socketPath).absolutePath();
-    if (folder != QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")) &&
-        !ensurePrivateFolder(folder))
-        return false;
+    // $XDG_RUNTIME_DIR is private by definition; any other folder is checked.
+    if (!isRuntimeFolder(folder) && !ensurePrivateFolder(folder))
+        return ListenResult::failed;
+    if (const ListenResult lock = takeLock(); lock != ListenResult::listening)
+        return lock;
+    // Holding the lock, any socket file there is stale.
+    QLocalServer::removeServer(m_socketPath);
     m_handler = std::move(handler);
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(m_socketPath)) {
-        // A socket file that nobody answers on was left by a crashed
-        // instance: replace it. One that answers belongs to a live instance.
-        const bool stale =
-            m_server->serverError() == QAbstractSocket::AddressInUseError && !answers(m_socketPath);
-        if (!stale || !QLocalServer::removeServer(m_socketPath) ||
-            !m_server->listen(m_socketPath)) {
-            m_server.reset();
-            return false;
-        }
+        m_server.reset();
+        return ListenResult::failed;
     }
     QObject::connect(m_server.get(), &QLocalServer::newConnection, m_server.get(),
                      [this] { acceptConnection(); });
-    return true;
+    return ListenResult::listening;
 }
 
 void SingleInstanceService::acceptConnection()
@@ -140,16 +165,24 @@ void SingleInstanceService::acceptConnection()
         QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         if (!peerIsThisUser(socket->socketDescriptor())) {
             socket->abort();
+            socket->deleteLater();
             continue;
         }
+        QTimer::singleShot(clientTimeoutMs, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
         QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
             if (!socket->canReadLine()) {
-                if (socket->bytesAvailable() > maximumLineLength)
+                if (socket->bytesAvailable() > maximumLineLength) {
                     socket->abort();
+                    socket->deleteLater();
+                }
                 return;
             }
             const QByteArray line = socket->readLine(maximumLineLength + 1);
-            socket->disconnectFromServer();
+            socket->abort();
+            socket->deleteLater();
             if (const auto command = parseCommand(line); command && m_handler)
                 m_handler(*command);
         });

@@ -26,20 +26,29 @@ public:
     static QString defaultSocketPath();
 
     // Hands the command to a running instance; false when none answers.
+    // Needs no QCoreApplication.
     bool sendToRunningInstance(Command command) const;
 
-    // Starts listening, replacing a socket left behind by a crashed
-    // instance; false when another instance is listening or the socket
-    // cannot be made.
-    bool listen(CommandHandler handler);
+    enum class ListenResult {
+        listening,
+        otherInstance, // another instance holds the socket's lock
+        failed,        // the folder is not private or the socket cannot be made
+    };
+
+    // Becomes the running instance: takes the lock beside the socket for the
+    // object's lifetime and listens, replacing a socket file left behind by
+    // an instance that died.
+    ListenResult listen(CommandHandler handler);
 
     static std::optional<Command> parseCommand(const QByteArray& line);
     static QByteArray commandText(Command command);
 
 private:
     void acceptConnection();
+    ListenResult takeLock();
 
     QString m_socketPath;
+    int m_lockDescriptor = -1;
     CommandHandler m_handler;
     std::unique_ptr<QLocalServer> m_server;
 };

@@ -1,0 +1,351 @@
+#include "desktop_tools.h"
+#include "event_loop.h"
+#include "scoped_environment.h"
+#include "temporary_folder.h"
+#include "wordlark_session.h"
+
+#include <csignal>
+#include <filesystem>
+#include <gmock/gmock.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace wordlark::test {
+namespace {
+
+using testing::HasSubstr;
+using testing::MatchesRegex;
+namespace fs = std::filesystem;
+
+constexpr uid_t otherUser = 65534;
+
+sockaddr_un socketAddress(const fs::path& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.string().copy(address.sun_path, sizeof address.sun_path - 1);
+    return address;
+}
+
+// A client of the instance's socket as any local program could be: it
+// writes raw bytes.
+class RawClient {
+public:
+    explicit RawClient(const fs::path& socketPath)
+        : m_fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        const sockaddr_un address = socketAddress(socketPath);
+        m_connected =
+            ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawClient() { ::close(m_fd); }
+    RawClient(const RawClient&) = delete;
+    RawClient& operator=(const RawClient&) = delete;
+
+    bool connected() const { return m_connected; }
+    bool send(std::string_view bytes)
+    {
+        return ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+               static_cast<ssize_t>(bytes.size());
+    }
+    // Whether the instance closes the connection within the time.
+    bool hungUp(std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    {
+        pollfd entry{m_fd, POLLIN, 0};
+        char byte = 0;
+        return ::poll(&entry, 1, static_cast<int>(timeout.count())) == 1 &&
+               ::recv(m_fd, &byte, 1, 0) <= 0;
+    }
+
+private:
+    int m_fd;
+    bool m_connected = false;
+};
+
+// Sends bytes from a child process running as another user and waits for
+// the instance to hang up; the child's exit code: 0 when it was heard and
+// dropped, 2 when it could not connect at all.
+int sendAsOtherUser(const fs::path& socketPath, const std::string& bytes)
+{
+    const sockaddr_un address = socketAddress(socketPath);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only system calls from here on: the parent has threads.
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(otherUser, otherUser, otherUser) != 0 ||
+            ::setresuid(otherUser, otherUser, otherUser) != 0)
+            ::_exit(3);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+            ::_exit(2);
+        if (::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) < 0)
+            ::_exit(4);
+        pollfd entry{fd, POLLIN, 0};
+        char byte = 0;
+        const bool hungUp = ::poll(&entry, 1, 10000) == 1 && ::recv(fd, &byte, 1, 0) <= 0;
+        ::_exit(hungUp ? 0 : 5);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> asOtherUser(std::vector<std::string> argv)
+{
+    argv.insert(argv.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    return argv;
+}
+
+bool exitedWith(const std::optional<int>& status, int code)
+{
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
+}
+
+class CommandLineTest : public testing::Test {
+protected:
+    // Shows that nothing reached the instance before this point: a command
+    // sent now is handled after whatever came earlier.
+    void expectPanelNeverShown()
+    {
+        const int shown = m_session.logCount("show settings");
+        EXPECT_EQ(m_session.run({"--settings"}).exitCode, 0);
+        EXPECT_TRUE(m_session.waitForLogCount("show settings", shown + 1));
+        EXPECT_EQ(m_session.logCount("show command panel"), 0);
+    }
+
+    WordlarkSession m_session;
+};
+
+TEST_F(CommandLineTest, VersionAndHelpNeedNeitherDisplayNorInstance)
+{
+    const ScopedEnvironment noDisplay("DISPLAY", std::nullopt);
+    const CommandResult version = m_session.run({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_THAT(version.output, MatchesRegex("Wordlark [0-9A-Za-z.]+\n"));
+
+    const CommandResult help = m_session.run({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_THAT(help.output, HasSubstr("Usage: wordlark"));
+    for (const char* option : {"--open", "--settings", "--quit", "--version"})
+        EXPECT_THAT(help.output, HasSubstr(option));
+
+    EXPECT_FALSE(fs::exists(m_session.socketPath()));
+    EXPECT_FALSE(fs::exists(m_session.logFile()));
+}
+
+TEST_F(CommandLineTest, UnknownOptionIsRefusedAndStartsNothing)
+{
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--bogus"}, {"--open", "--bogus"}}) {
+        const CommandResult result = m_session.runForErrors(arguments);
+        EXPECT_EQ(result.exitCode, 2);
+        EXPECT_THAT(result.output, MatchesRegex("wordlark: [^\n]*'--bogus'[^\n]*--help[^\n]*\n"));
+    }
+    EXPECT_FALSE(fs::exists(m_session.socketPath()));
+    EXPECT_FALSE(fs::exists(m_session.logFile()));
+}
+
+TEST_F(CommandLineTest, QuitWithNoneRunningDoesNothing)
+{
+    const ScopedEnvironment noDisplay("DISPLAY", std::nullopt);
+    EXPECT_EQ(m_session.run({"--quit"}).exitCode, 0);
+    EXPECT_FALSE(fs::exists(m_session.socketPath()));
+    EXPECT_FALSE(fs::exists(m_session.logFile()));
+}
+
+TEST_F(CommandLineTest, EachOptionReachesTheRunningInstance)
+{
+    m_session.home().write(".config/Wordlark/Wordlark.conf",
+                           "[General]\nloggingEnabled=true\nswitchToRomanInputSource=false\n"
+                           "promptFolderPath=" +
+                               (m_session.home().path() / "Documents/prompts").string() + "\n");
+    const std::string preferences = readFile(m_session.preferencesFile());
+    const auto instance = m_session.start();
+    ASSERT_TRUE(instance);
+    // No tray host runs under this X server.
+    EXPECT_TRUE(m_session.waitForLogCount("tray unavailable", 1));
+
+    EXPECT_EQ(m_session.run({"--open"}).exitCode, 0);
+    EXPECT_TRUE(m_session.waitForLogCount("show command panel", 1));
+    EXPECT_TRUE(spinUntil([] { return wordlarkWindowShown("Wordlark"); }));
+
+    EXPECT_EQ(m_session.run({"--settings"}).exitCode, 0);
+    EXPECT_TRUE(m_session.waitForLogCount("show settings", 1));
+    EXPECT_TRUE(spinUntil([] { return wordlarkWindowShown("Wordlark Settings"); }));
+
+    // Commands need no display of their own.
+    {
+        const ScopedEnvironment noDisplay("DISPLAY", std::nullopt);
+        EXPECT_EQ(m_session.run({"--quit"}).exitCode, 0);
+    }
+    EXPECT_TRUE(exitedWith(instance->waitForExit(std::chrono::seconds(10)), 0));
+    EXPECT_EQ(readFile(m_session.preferencesFile()), preferences);
+    EXPECT_FALSE(fs::exists(m_session.socketPath()));
+    EXPECT_EQ(m_session.logCount("tray unavailable"), 1);
+    EXPECT_EQ(m_session.logCount("app launched"), 1);
+}
+
+TEST_F(CommandLineTest, OptionWithNoneRunningStartsTheProgramFirst)
+{
+    const auto instance = m_session.start({"--settings"});
+    ASSERT_TRUE(instance);
+    EXPECT_TRUE(m_session.waitForLogCount("show settings", 1));
+    EXPECT_TRUE(spinUntil([] { return wordlarkWindowShown("Wordlark Settings"); }));
+    EXPECT_EQ(m_session.logCount("show command panel"), 0);
+}
+
+TEST_F(CommandLineTest, SecondStartOpensThePanelOfTheFirst)
+{
+    const auto instance = m_session.start();
+    ASSERT_TRUE(instance);
+
+    EXPECT_EQ(m_session.run({}).exitCode, 0);
+    EXPECT_TRUE(m_session.waitForLogCount("show command panel", 1));
+    EXPECT_TRUE(spinUntil([] { return wordlarkWindowShown("Wordlark"); }));
+    EXPECT_EQ(m_session.logCount("app launched"), 1);
+
+    EXPECT_TRUE(instance->isRunning());
+}
+
+TEST_F(CommandLineTest, SocketLeftByAKilledInstanceDoesNotBlockTheNextStart)
+{
+    auto killed = m_session.start();
+    ASSERT_TRUE(killed);
+    ::kill(killed->pid(), SIGKILL);
+    ASSERT_TRUE(killed->waitForExit(std::chrono::seconds(10)));
+    ASSERT_TRUE(fs::exists(m_session.socketPath()));
+    ASSERT_FALSE(RawClient(m_session.socketPath()).connected());
+
+    const auto instance = m_session.start();
+    ASSERT_TRUE(instance);
+    EXPECT_EQ(m_session.run({"--open"}).exitCode, 0);
+    EXPECT_TRUE(m_session.waitForLogCount("show command panel", 1));
+    EXPECT_EQ(m_session.logCount("app launched"), 2);
+}
+
+TEST_F(CommandLineTest, GarbageOnTheSocketIsDropped)
+{
+    const auto instance = m_session.start();
+    ASSERT_TRUE(instance);
+
+    // Each of these is answered by hanging up, without effect.
+    const std::string garbage[] = {
+        "hello\n",
+        "OPEN\n",
+        "open \n",
+        "open\r\n",
+        "quit please\n",
+        std::string("quit\0\n", 6),
+        "open" + std::string(100, ' ') + "\n",
+        // Longer than any command and no line end yet.
+        std::string(4096, 'x'),
+    };
+    for (const std::string& bytes : garbage) {
+        SCOPED_TRACE(testing::PrintToString(bytes.substr(0, 20)));
+        RawClient client(m_session.socketPath());
+        ASSERT_TRUE(client.connected());
+        EXPECT_TRUE(client.send(bytes));
+        EXPECT_TRUE(client.hungUp());
+    }
+
+    // A client that says nothing does not hold the instance up, and is
+    // dropped in the end.
+    RawClient silent(m_session.socketPath());
+    ASSERT_TRUE(silent.connected());
+    expectPanelNeverShown();
+    EXPECT_TRUE(silent.hungUp());
+    EXPECT_TRUE(instance->isRunning());
+
+    EXPECT_EQ(m_session.run({"--open"}).exitCode, 0);
+    EXPECT_TRUE(m_session.waitForLogCount("show command panel", 1));
+}
+
+TEST_F(CommandLineTest, AnotherUserCannotDriveTheInstance)
+{
+    const auto instance = m_session.start();
+    ASSERT_TRUE(instance);
+    // The runtime folder is private: the other user's wordlark does not
+    // even reach the socket, and cannot become an instance there either.
+    EXPECT_NE(runCommand(asOtherUser({WordlarkSession::program(), "--open"})).exitCode, 0);
+    EXPECT_EQ(sendAsOtherUser(m_session.socketPath(), "open\n"), 2);
+    expectPanelNeverShown();
+    EXPECT_TRUE(instance->isRunning());
+}
+
+TEST_F(CommandLineTest, AnotherUserIsRefusedEvenWhereTheSocketIsReachable)
+{
+    // A folder and socket everyone may use: only the peer check is left.
+    TemporaryFolder open;
+    ::chmod(open.path().c_str(), 0711);
+    const ScopedEnvironment runtime("XDG_RUNTIME_DIR", open.path().string());
+    const fs::path socketPath = open.path() / "wordlark.socket";
+    const auto instance = m_session.start();
+    ASSERT_TRUE(instance);
+    ASSERT_EQ(::chmod(socketPath.c_str(), 0777), 0);
+
+    EXPECT_EQ(sendAsOtherUser(socketPath, "open\n"), 0);
+    EXPECT_EQ(sendAsOtherUser(socketPath, "quit\n"), 0);
+    // The other user's wordlark will not talk to a socket of this user (and
+    // cannot take its lock).
+    EXPECT_NE(runCommand(asOtherUser({WordlarkSession::program(), "--open"})).exitCode, 0);
+    runCommand(asOtherUser({WordlarkSession::program(), "--quit"}));
+    expectPanelNeverShown();
+    EXPECT_TRUE(instance->isRunning());
+}
+
+TEST_F(CommandLineTest, FallbackFolderIsMadePrivateAndRefusedWhenNot)
+{
+    TemporaryFolder temporary;
+    const ScopedEnvironment noRuntime("XDG_RUNTIME_DIR", std::nullopt);
+    const ScopedEnvironment tmpdir("TMPDIR", temporary.path().string());
+    const fs::path folder = temporary.path() / ("wordlark-" + std::to_string(::geteuid()));
+
+    struct Unsafe {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Unsafe unsafe[] = {
+        {"open to others",
+         [&] {
+             fs::create_directory(folder);
+             ::chmod(folder.c_str(), 0755);
+         }},
+        {"owned by another user",
+         [&] {
+             fs::create_directory(folder);
+             ::chmod(folder.c_str(), 0700);
+             ::chown(folder.c_str(), otherUser, otherUser);
+         }},
+        {"a link to a private folder",
+         [&] {
+             fs::create_directory_symlink(temporary.makeFolder("elsewhere"), folder);
+         }},
+    };
+    for (const auto& [name, make] : unsafe) {
+        SCOPED_TRACE(name);
+        make();
+        const CommandResult start = m_session.runForErrors({});
+        EXPECT_EQ(start.exitCode, 1);
+        EXPECT_THAT(start.output, HasSubstr("cannot listen"));
+        EXPECT_FALSE(fs::exists(folder / "wordlark.socket"));
+        fs::remove_all(folder);
+    }
+    EXPECT_EQ(m_session.logCount("app launched"), 0);
+
+    const auto instance = m_session.start();
+    ASSERT_TRUE(instance);
+    struct stat status {};
+    ASSERT_EQ(::lstat(folder.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISDIR(status.st_mode));
+    EXPECT_EQ(status.st_mode & 07777, 0700u);
+    EXPECT_EQ(m_session.run({"--open"}).exitCode, 0);
+    EXPECT_TRUE(m_session.waitForLogCount("show command panel", 1));
+}
+
+} // namespace
+} // namespace wordlark::test

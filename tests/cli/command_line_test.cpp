@@ -1,0 +1,73 @@
+#include "command_line.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace wordlark {
+namespace {
+
+using Action = CommandLine::Action;
+using Command = SingleInstanceService::Command;
+using testing::HasSubstr;
+
+struct ValidCase {
+    std::vector<std::string> arguments;
+    Action action;
+    Command command;
+};
+
+TEST(CommandLineTest, UnderstoodArguments)
+{
+    const ValidCase cases[] = {
+        {{}, Action::run, Command::open},
+        {{"--open"}, Action::command, Command::open},
+        {{"--settings"}, Action::command, Command::settings},
+        {{"--quit"}, Action::command, Command::quit},
+        {{"--version"}, Action::version, Command::open},
+        {{"--help"}, Action::help, Command::open},
+        {{"-h"}, Action::help, Command::open},
+    };
+    for (const auto& [arguments, action, command] : cases) {
+        SCOPED_TRACE(testing::PrintToString(arguments));
+        const CommandLine parsed = CommandLine::parse(arguments);
+        EXPECT_EQ(parsed.action, action);
+        EXPECT_EQ(parsed.command, command);
+        EXPECT_EQ(parsed.error, "");
+    }
+}
+
+struct InvalidCase {
+    std::vector<std::string> arguments;
+    std::string named; // what the error must quote
+};
+
+TEST(CommandLineTest, RefusedArgumentsNameTheFirstOneNotUnderstood)
+{
+    const InvalidCase cases[] = {
+        {{"--bogus"}, "'--bogus'"},
+        {{"open"}, "'open'"},
+        {{"-"}, "'-'"},
+        {{""}, "''"},
+        {{"--OPEN"}, "'--OPEN'"},
+        {{"--open="}, "'--open='"},
+        // An unknown word wins over a surplus option, wherever it stands.
+        {{"--bogus", "--open"}, "'--bogus'"},
+        {{"--open", "--bogus"}, "'--bogus'"},
+        {{"--open", "--quit", "--bogus"}, "'--bogus'"},
+        // Two options that are each fine: the second is refused.
+        {{"--open", "--quit"}, "'--quit'"},
+        {{"--open", "--open"}, "'--open'"},
+        {{"--help", "--version"}, "'--version'"},
+    };
+    for (const auto& [arguments, named] : cases) {
+        SCOPED_TRACE(testing::PrintToString(arguments));
+        const CommandLine parsed = CommandLine::parse(arguments);
+        EXPECT_EQ(parsed.action, Action::invalid);
+        EXPECT_THAT(parsed.error, HasSubstr(named));
+        EXPECT_THAT(parsed.error, HasSubstr("--help"));
+        EXPECT_EQ(parsed.error.find('\n'), std::string::npos);
+    }
+}
+
+} // namespace
+} // namespace wordlark
