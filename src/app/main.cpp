@@ -69,6 +69,13 @@ void perform(wordlark::AppDelegate& delegate, Command command)
     }
 }
 
+int cannotListen()
+{
+    std::fprintf(stderr, "wordlark: cannot listen on %s\n",
+                 qPrintable(wordlark::SingleInstanceService::defaultSocketPath()));
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -96,15 +103,7 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Wordlark"));
     QApplication::setApplicationName(QStringLiteral("Wordlark"));
 
-    // Commands that arrive before the delegate exists wait in the socket's
-    // queue: nothing reads them before the event loop runs.
-    // The platform outlives the delegate, which leaves it on the way out.
-    std::unique_ptr<wordlark::DesktopPlatform> platform;
-    std::shared_ptr<wordlark::AppDelegate> delegate;
-    switch (instance.listen([&delegate](Command command) {
-        if (delegate)
-            perform(*delegate, command);
-    })) {
+    switch (instance.takeLock()) {
     case wordlark::SingleInstanceService::ListenResult::listening:
         break;
     case wordlark::SingleInstanceService::ListenResult::otherInstance:
@@ -114,18 +113,17 @@ int main(int argc, char** argv)
         std::fputs("wordlark: another Wordlark runs but does not answer\n", stderr);
         return 1;
     case wordlark::SingleInstanceService::ListenResult::failed:
-        std::fprintf(stderr, "wordlark: cannot listen on %s\n",
-                     qPrintable(wordlark::SingleInstanceService::defaultSocketPath()));
-        return 1;
+        return cannotListen();
     }
 
-    platform = wordlark::DesktopPlatform::install();
+    // The platform outlives the delegate, which leaves it on the way out.
+    const auto platform = wordlark::DesktopPlatform::install();
     if (!platform) {
         std::fputs(noDisplayMessage, stderr);
         return 1;
     }
 
-    delegate = wordlark::AppDelegate::create();
+    const auto delegate = wordlark::AppDelegate::create();
     wordlark::TrayMenu tray({
         .openPanel = [&delegate] { delegate->showCommandPanel(); },
         .showSettings = [&delegate] { delegate->showSettings(); },
@@ -134,6 +132,12 @@ int main(int argc, char** argv)
     delegate->applicationDidFinishLaunching();
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         wordlark::AppLogger::shared().log("tray unavailable");
+
+    // The socket appears once start-up is complete, hot key included.
+    if (instance.listen([&delegate](Command command) { perform(*delegate, command); }) !=
+        wordlark::SingleInstanceService::ListenResult::listening) {
+        return cannotListen();
+    }
 
     if (commandLine.action == CommandLine::Action::command)
         perform(*delegate, commandLine.command);

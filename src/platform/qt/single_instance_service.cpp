@@ -122,6 +122,12 @@ bool SingleInstanceService::sendToRunningInstance(Command command) const
 
 SingleInstanceService::ListenResult SingleInstanceService::takeLock()
 {
+    if (m_lockDescriptor >= 0)
+        return ListenResult::listening;
+    const QString folder = QFileInfo(m_socketPath).absolutePath();
+    // $XDG_RUNTIME_DIR is private by definition; any other folder is checked.
+    if (!isRuntimeFolder(folder) && !ensurePrivateFolder(folder))
+        return ListenResult::failed;
     // The lock, not the socket file, tells whether an instance runs: a socket
     // file outlives a killed instance, a lock dies with its process.
     const QByteArray lockPath = QFile::encodeName(m_socketPath + QStringLiteral(".lock"));
@@ -139,10 +145,6 @@ SingleInstanceService::ListenResult SingleInstanceService::takeLock()
 
 SingleInstanceService::ListenResult SingleInstanceService::listen(CommandHandler handler)
 {
-    const QString folder = QFileInfo(m_socketPath).absolutePath();
-    // $XDG_RUNTIME_DIR is private by definition; any other folder is checked.
-    if (!isRuntimeFolder(folder) && !ensurePrivateFolder(folder))
-        return ListenResult::failed;
     if (const ListenResult lock = takeLock(); lock != ListenResult::listening)
         return lock;
     // Holding the lock, any socket file there is stale.

@@ -36,8 +36,11 @@ public:
     };
 
     // Becomes the running instance: takes the lock beside the socket for the
-    // object's lifetime and listens, replacing a socket file left behind by
-    // an instance that died.
+    // object's lifetime. Done before anything is grabbed, so that of two
+    // starts at the same moment only one goes on.
+    ListenResult takeLock();
+    // Takes the lock unless held already and listens, replacing a socket file
+    // left behind by an instance that died.
     ListenResult listen(CommandHandler handler);
 
     static std::optional<Command> parseCommand(const QByteArray& line);
@@ -45,7 +48,6 @@ public:
 
 private:
     void acceptConnection();
-    ListenResult takeLock();
 
     QString m_socketPath;
     int m_lockDescriptor = -1;
