@@ -25,6 +25,7 @@ command -v copyq >/dev/null && have_copyq=true
 work=$(mktemp -d)
 pids=()
 cleanup() {
+    set +e
     local pid
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
         pid=${pids[i]}
