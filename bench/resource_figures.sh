@@ -86,7 +86,8 @@ Xvfb -displayfd "$display_fd" -nolisten tcp -screen 0 1280x800x24 >"$work/xvfb.l
 pids+=($!)
 exec {display_fd}>&-
 wait_for "Xvfb" 20 test -s "$work/display"
-export DISPLAY=:$(head -n1 "$work/display")
+DISPLAY=:$(head -n1 "$work/display")
+export DISPLAY
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=($!)
 wait_for "openbox" 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'

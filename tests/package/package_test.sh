@@ -118,7 +118,8 @@ Xvfb -displayfd "$display_fd" -nolisten tcp -screen 0 1024x768x24 >"$work/xvfb.l
 xvfb_pid=$!
 exec {display_fd}>&-
 wait_for "Xvfb" 20 test -s "$work/display"
-export DISPLAY=:$(head -n1 "$work/display")
+DISPLAY=:$(head -n1 "$work/display")
+export DISPLAY
 
 /usr/bin/wordlark >"$work/wordlark.out" 2>&1 &
 wordlark_pid=$!
