@@ -25,6 +25,7 @@ command -v copyq >/dev/null && have_copyq=true
 work=$(mktemp -d)
 pids=()
 cleanup() {
+    set +e
     local pid
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
         pid=${pids[i]}
@@ -85,13 +86,13 @@ Xvfb -displayfd "$display_fd" -nolisten tcp -screen 0 1280x800x24 >"$work/xvfb.l
 pids+=($!)
 exec {display_fd}>&-
 wait_for "Xvfb" 20 test -s "$work/display"
-export DISPLAY=:$(head -n1 "$work/display")
+DISPLAY=:$(head -n1 "$work/display")
+export DISPLAY
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=($!)
 wait_for "openbox" 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
 trayer --edge top --align right --widthtype request >"$work/trayer.log" 2>&1 &
 pids+=($!)
-wait_for "the tray host" 20 sh -c 'xprop -root | grep -q "^_NET_SYSTEM_TRAY_S0"'  || true
 sleep 1
 
 # --- start-up ----------------------------------------------------------------
@@ -103,7 +104,7 @@ start=$(now_ns)
 "$wordlark" >"$work/wordlark.out" 2>&1 &
 wordlark_pid=$!
 pids+=("$wordlark_pid")
-wait_for "wordlark's hot key" 30 grep -q "register shortcut" "$wordlark_log"
+wait_for "wordlark's hot key" 30 grep -qs "register shortcut" "$wordlark_log"
 wordlark_startup=$(($(now_ns) - start))
 
 if $have_copyq; then
@@ -144,7 +145,7 @@ fi
 # --- the first window shown --------------------------------------------------
 before=$(visible_windows Wordlark)
 xdotool key super+alt+p
-wait_for "'show command panel'" 10 grep -q "show command panel" "$wordlark_log"
+wait_for "'show command panel'" 10 grep -qs "show command panel" "$wordlark_log"
 wait_for "the panel mapped" 10 test "$(visible_windows Wordlark)" -gt "$before"
 sleep 1
 wordlark_rss_shown=$(rss_kib "$wordlark_pid")

@@ -18,13 +18,19 @@ installed_package=false
 as_root=()
 
 cleanup() {
+    local status=$?
+    set +e
     [[ -n $wordlark_pid ]] && kill "$wordlark_pid" 2>/dev/null && wait "$wordlark_pid" 2>/dev/null
     [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
     if $installed_package; then
-        "${as_root[@]}" apt-get remove -y -o DPkg::Lock::Timeout=120 wordlark >"$work/remove.log" 2>&1 ||
+        if ! "${as_root[@]}" apt-get remove -y -o DPkg::Lock::Timeout=120 wordlark >"$work/remove.log" 2>&1; then
             cat "$work/remove.log" >&2
+            echo "FAIL: apt-get remove wordlark" >&2
+            status=1
+        fi
     fi
     rm -rf "$work"
+    exit "$status"
 }
 trap cleanup EXIT
 
@@ -69,9 +75,12 @@ deb=$work/package/wordlark_${version}_${arch}.deb
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for package in libqt6widgets6 libqt6svg6 xdg-utils; do
-    [[ $depends =~ (^|[ ,])$package([ ,(]|$) ]] || fail "Depends lacks $package"
+    grep -Eq "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package"
 done
-dpkg-deb -c "$deb" | grep -q ' ./usr/bin/wordlark$' || fail "the package has no /usr/bin/wordlark"
+contents=$(dpkg-deb -c "$deb")
+for file in bin/wordlark share/applications/wordlark.desktop share/icons/hicolor/scalable/apps/wordlark.svg; do
+    grep -q " \./usr/$file\$" <<<"$contents" || fail "the package has no /usr/$file"
+done
 
 # --- apt-get install ---------------------------------------------------------
 if ((EUID == 0)); then
@@ -109,7 +118,8 @@ Xvfb -displayfd "$display_fd" -nolisten tcp -screen 0 1024x768x24 >"$work/xvfb.l
 xvfb_pid=$!
 exec {display_fd}>&-
 wait_for "Xvfb" 20 test -s "$work/display"
-export DISPLAY=:$(head -n1 "$work/display")
+DISPLAY=:$(head -n1 "$work/display")
+export DISPLAY
 
 /usr/bin/wordlark >"$work/wordlark.out" 2>&1 &
 wordlark_pid=$!
