@@ -1,6 +1,7 @@
 #include "wordlark_session.h"
 
 #include "event_loop.h"
+#include "single_instance_service.h"
 
 #include <fstream>
 #include <sstream>
@@ -58,6 +59,12 @@ std::unique_ptr<ChildProcess> WordlarkSession::start(const std::vector<std::stri
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     auto process = std::make_unique<ChildProcess>(argv);
     if (!waitForLogCount("register shortcut: Command + Option + P", registered + 1))
+        return nullptr;
+    // The socket comes last, once start-up is complete; where it is depends
+    // on the environment the test gave the program.
+    const std::filesystem::path socket =
+        SingleInstanceService::defaultSocketPath().toStdString();
+    if (!spinUntil([&] { return std::filesystem::is_socket(socket); }))
         return nullptr;
     return process;
 }
