@@ -1,3 +1,4 @@
+#include <cerrno>
 #include "desktop_tools.h"
 #include "event_loop.h"
 #include "scoped_environment.h"
@@ -83,8 +84,9 @@ int sendAsOtherUser(const fs::path& socketPath, const std::string& bytes)
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
             ::_exit(2);
+        // The instance may hang up before the bytes go out: dropped all the same.
         if (::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) < 0)
-            ::_exit(4);
+            ::_exit(errno == EPIPE || errno == ECONNRESET ? 0 : 4);
         pollfd entry{fd, POLLIN, 0};
         char byte = 0;
         const bool hungUp = ::poll(&entry, 1, 10000) == 1 && ::recv(fd, &byte, 1, 0) <= 0;
