@@ -1,10 +1,10 @@
-#include <cerrno>
 #include "desktop_tools.h"
 #include "event_loop.h"
 #include "scoped_environment.h"
 #include "temporary_folder.h"
 #include "wordlark_session.h"
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <gmock/gmock.h>
