@@ -35,7 +35,7 @@ QPalette secondaryPalette(const QWidget& widget)
 
 CommandPanelView::CommandPanelView(CommandPanelModel& model, QWidget* parent)
     : QWidget(parent), m_model(model), m_field(new CommandTextField(this)),
-      m_message(new MessageLabel(messageMaximumLines, this))
+      m_message(new MessageLabel(messageMaximumLines, this)), m_redraw(this, [this] { redraw(); })
 {
     auto* glyph = new QLabel(QStringLiteral("> "), this);
     QFont glyphFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -76,7 +76,7 @@ CommandPanelView::CommandPanelView(CommandPanelModel& model, QWidget* parent)
     column->addLayout(row);
     column->addWidget(m_message);
 
-    m_observer = m_model.objectWillChange().add([this] { scheduleRedraw(); });
+    m_observer = m_model.objectWillChange().add([this] { m_redraw.schedule(); });
     redraw();
 }
 
@@ -102,18 +102,8 @@ void CommandPanelView::cancel()
         onCancelled();
 }
 
-void CommandPanelView::scheduleRedraw()
-{
-    // The model announces before it stores; read it once the change is done.
-    if (m_redrawPending)
-        return;
-    m_redrawPending = true;
-    QTimer::singleShot(0, this, [this] { redraw(); });
-}
-
 void CommandPanelView::redraw()
 {
-    m_redrawPending = false;
     m_field->showText(QString::fromStdString(m_model.keyword()));
     m_message->setText(QString::fromStdString(m_model.message()));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "deferred_update.h"
+
 #include <QWidget>
 
 namespace wordlark {
@@ -24,14 +26,13 @@ protected:
 
 private:
     void cancel();
-    void scheduleRedraw();
     void redraw();
 
     CommandPanelModel& m_model;
     CommandTextField* m_field;
     MessageLabel* m_message;
     std::uint64_t m_observer = 0;
-    bool m_redrawPending = false;
+    DeferredUpdate m_redraw;
 };
 
 } // namespace wordlark

@@ -99,7 +99,8 @@ SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent)
       m_folderLabel(new ElidedLabel(Qt::ElideMiddle, this)), m_shortcutLabel(new QLabel(this)),
       m_recordButton(button({}, "recordButton", this)), m_accessibilityLabel(new QLabel(this)),
       m_romanInputToggle(new QCheckBox(QStringLiteral("Open command panel in Roman input"), this)),
-      m_loggingToggle(new QCheckBox(QStringLiteral("Enable logging"), this))
+      m_loggingToggle(new QCheckBox(QStringLiteral("Enable logging"), this)),
+      m_deferredRefresh(this, [this] { refresh(); })
 {
     m_folderLabel->setObjectName(QStringLiteral("promptFolderLabel"));
     m_shortcutLabel->setObjectName(QStringLiteral("shortcutLabel"));
@@ -155,7 +156,8 @@ SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent)
     connect(clearLog, &QPushButton::clicked, this, [] { AppLogger::shared().clearLog(); });
 
     m_preferencesObserver = preferences().changes().add([this](std::string_view) { refresh(); });
-    m_recorderObserver = m_shortcutRecorder->objectWillChange().add([this] { scheduleRefresh(); });
+    m_recorderObserver =
+        m_shortcutRecorder->objectWillChange().add([this] { m_deferredRefresh.schedule(); });
     refresh();
 }
 
@@ -217,18 +219,8 @@ void SettingsView::setRomanInput(bool enabled)
     preferences().setBool(PreferenceKeys::switchToRomanInputSource, enabled);
 }
 
-void SettingsView::scheduleRefresh()
-{
-    // The recorder announces before it stores; read it once the change is done.
-    if (m_refreshPending)
-        return;
-    m_refreshPending = true;
-    QTimer::singleShot(0, this, [this] { refresh(); });
-}
-
 void SettingsView::refresh()
 {
-    m_refreshPending = false;
     const Preferences& stored = preferences();
 
     const auto folder = stored.stringValue(PreferenceKeys::promptFolderPath);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "deferred_update.h"
 #include "observer_list.h"
 
 #include <QWidget>
@@ -41,7 +42,6 @@ private:
     void setLoggingEnabled(bool enabled);
     void setRomanInput(bool enabled);
     void refresh();
-    void scheduleRefresh();
 
     FolderChooser m_chooseFolder;
     std::shared_ptr<ShortcutRecorderModel> m_shortcutRecorder;
@@ -60,7 +60,7 @@ private:
 
     ObserverList<std::string_view>::Id m_preferencesObserver = 0;
     ObserverList<>::Id m_recorderObserver = 0;
-    bool m_refreshPending = false;
+    DeferredUpdate m_deferredRefresh;
 };
 
 } // namespace wordlark
