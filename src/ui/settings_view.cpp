@@ -144,6 +144,16 @@ SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent)
         section(QStringLiteral("Log"), {row({openLog, clearLog}, {})}, {m_loggingToggle}));
     form->addStretch(1);
 
+    // Tab walks the controls top to bottom, as they are shown.
+    QWidget* previous = nullptr;
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{about, choose, m_recordButton, check, m_romanInputToggle,
+                                         m_loggingToggle, openLog, clearLog}) {
+        if (previous != nullptr)
+            setTabOrder(previous, control);
+        previous = control;
+    }
+
     connect(about, &QPushButton::clicked, this, [this] { showAbout(); });
     connect(choose, &QPushButton::clicked, this, [this] { choosePromptFolder(); });
     connect(m_recordButton, &QPushButton::clicked, this, [this] { toggleRecording(); });
