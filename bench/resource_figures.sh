@@ -42,25 +42,8 @@ fail() {
 
 now_ns() { date +%s%N; }
 
-# Polls (every 5 ms, at most $2 seconds) until the command in $3... succeeds.
-wait_for() {
-    local what=$1 seconds=$2
-    shift 2
-    local deadline=$((SECONDS + seconds))
-    until "$@"; do
-        ((SECONDS < deadline)) || fail "timed out waiting for $what"
-        sleep 0.005
-    done
-}
-
-# A fresh home with the XDG folders inside, exported for the next child.
-use_home() {
-    local home=$work/$1
-    mkdir -p "$home/.config" "$home/.local/state" "$home/.local/share" "$home/.cache" "$home/runtime"
-    chmod 700 "$home/runtime"
-    export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_STATE_HOME=$home/.local/state \
-        XDG_DATA_HOME=$home/.local/share XDG_CACHE_HOME=$home/.cache XDG_RUNTIME_DIR=$home/runtime
-}
+# shellcheck source=../scripts/lib/desktop_session.sh
+source "$root/scripts/lib/desktop_session.sh"
 
 rss_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
 
@@ -81,13 +64,8 @@ visible_windows() { xdotool search --onlyvisible --class "$1" 2>/dev/null | wc -
 ms() { awk -v ns="$1" 'BEGIN { printf "%.1f", ns / 1e6 }'; }
 
 # --- the desktop ---------------------------------------------------------
-exec {display_fd}>"$work/display"
-Xvfb -displayfd "$display_fd" -nolisten tcp -screen 0 1280x800x24 >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-exec {display_fd}>&-
-wait_for "Xvfb" 20 test -s "$work/display"
-DISPLAY=:$(head -n1 "$work/display")
-export DISPLAY
+start_xvfb "$work"
+pids+=("$xvfb_pid")
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=($!)
 wait_for "openbox" 20 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
@@ -96,7 +74,7 @@ pids+=($!)
 sleep 1
 
 # --- start-up ----------------------------------------------------------------
-use_home wordlark
+use_home "$work/wordlark"
 mkdir -p "$XDG_CONFIG_HOME/Wordlark"
 printf '[General]\nloggingEnabled=true\n' >"$XDG_CONFIG_HOME/Wordlark/Wordlark.conf"
 wordlark_log=$XDG_STATE_HOME/Wordlark/wordlark.log
@@ -108,7 +86,7 @@ wait_for "wordlark's hot key" 30 grep -qs "register shortcut" "$wordlark_log"
 wordlark_startup=$(($(now_ns) - start))
 
 if $have_copyq; then
-    use_home copyq
+    use_home "$work/copyq"
     # CopyQ is ready when its server socket listens: from then on its
     # clients (and so its shortcuts and menu commands) are answered.
     copyq_listening() { ss -xlp 2>/dev/null | grep -q "pid=$copyq_pid,"; }
@@ -151,7 +129,7 @@ sleep 1
 wordlark_rss_shown=$(rss_kib "$wordlark_pid")
 if $have_copyq; then
     before=$(visible_windows copyq)
-    use_home copyq
+    use_home "$work/copyq"
     copyq show >/dev/null 2>&1
     wait_for "CopyQ's window mapped" 10 test "$(visible_windows copyq)" -gt "$before"
     sleep 1

@@ -39,16 +39,8 @@ fail() {
     exit 1
 }
 
-# Waits up to $2 seconds for the command in $3... to succeed; $1 names it.
-wait_for() {
-    local what=$1 seconds=$2
-    shift 2
-    local deadline=$((SECONDS + seconds))
-    until "$@"; do
-        ((SECONDS < deadline)) || fail "timed out waiting for $what"
-        sleep 0.1
-    done
-}
+# shellcheck source=../../scripts/lib/desktop_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/desktop_session.sh"
 
 # --- cmake --install -------------------------------------------------------
 prefix=$work/prefix
@@ -106,20 +98,11 @@ DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -o DPkg::Lock:
     fail "/usr/bin/wordlark --version printed '$(/usr/bin/wordlark --version)'"
 
 # The installed program on a private X server, with its own home and logging on.
-home=$work/home
-export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_STATE_HOME=$home/.local/state \
-    XDG_DATA_HOME=$home/.local/share XDG_CACHE_HOME=$home/.cache XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$XDG_CONFIG_HOME/Wordlark" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+use_home "$work/home"
+mkdir -p "$XDG_CONFIG_HOME/Wordlark"
 printf '[General]\nloggingEnabled=true\n' >"$XDG_CONFIG_HOME/Wordlark/Wordlark.conf"
 
-exec {display_fd}>"$work/display"
-Xvfb -displayfd "$display_fd" -nolisten tcp -screen 0 1024x768x24 >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec {display_fd}>&-
-wait_for "Xvfb" 20 test -s "$work/display"
-DISPLAY=:$(head -n1 "$work/display")
-export DISPLAY
+start_xvfb "$work"
 
 /usr/bin/wordlark >"$work/wordlark.out" 2>&1 &
 wordlark_pid=$!
