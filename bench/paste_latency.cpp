@@ -10,7 +10,7 @@
 #include "platform.h"
 #include "qt_clipboard.h"
 #include "target_window_process.h"
-#include "x11_connection.h"
+#include "x11_display.h"
 #include "x11_keystroke.h"
 #include "x11_workspace.h"
 #include "x_server.h"
@@ -100,14 +100,14 @@ int main(int argc, char** argv)
     test::XServer server;
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     QApplication application(argc, argv);
-    const auto connection = x11::X11Connection::fromQt();
-    if (!connection) {
+    const auto display = x11::X11Display::fromQt();
+    if (!display) {
         std::fprintf(stderr, "no X11 connection\n");
         return 1;
     }
 
-    x11::X11Workspace workspace(*connection);
-    x11::X11Keystroke keystroke(connection->connection);
+    x11::X11Workspace workspace(*display);
+    x11::X11Keystroke keystroke(*display);
     QtClipboard clipboard;
     Platform::Installation ports(
         {.clipboard = &clipboard, .workspace = &workspace, .keystroke = &keystroke});
@@ -119,7 +119,7 @@ int main(int argc, char** argv)
     // Added before any paste, so it runs before the service's own handler.
     std::optional<Clock::time_point> reported;
     std::uint64_t expected = 0;
-    workspace.activations().add([&](const TargetApplication& activated) {
+    const auto observer = workspace.activations().add([&](const TargetApplication& activated) {
         if (activated.windowId == expected && !reported)
             reported = Clock::now();
     });

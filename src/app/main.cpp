@@ -41,8 +41,6 @@ std::optional<int> answerWithoutDisplay(const CommandLine& commandLine)
     return std::nullopt;
 }
 
-constexpr const char* noDisplayMessage = "wordlark: needs an X11 display (DISPLAY)\n";
-
 // The instance that won a race for the lock listens a moment later.
 bool sendWhileStarting(const wordlark::SingleInstanceService& instance, Command command)
 {
@@ -94,10 +92,8 @@ int main(int argc, char** argv)
         return 0;
 
     // Without a display QApplication aborts; say why instead.
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        std::fputs(noDisplayMessage, stderr);
+    if (!wordlark::DesktopPlatform::prepare())
         return 1;
-    }
     QApplication application(argc, argv);
     // The class of every Wordlark window (WM_CLASS) comes from these names.
     QApplication::setOrganizationName(QStringLiteral("Wordlark"));
@@ -118,28 +114,26 @@ int main(int argc, char** argv)
 
     // The platform outlives the delegate, which leaves it on the way out.
     const auto platform = wordlark::DesktopPlatform::install();
-    if (!platform) {
-        std::fputs(noDisplayMessage, stderr);
+    if (!platform)
         return 1;
-    }
 
-    const auto delegate = wordlark::AppDelegate::create();
+    wordlark::AppDelegate delegate;
     wordlark::TrayMenu tray({
-        .openPanel = [&delegate] { delegate->showCommandPanel(); },
-        .showSettings = [&delegate] { delegate->showSettings(); },
+        .openPanel = [&delegate] { delegate.showCommandPanel(); },
+        .showSettings = [&delegate] { delegate.showSettings(); },
         .quit = [] { QApplication::quit(); },
     });
-    delegate->applicationDidFinishLaunching();
+    delegate.applicationDidFinishLaunching();
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         wordlark::AppLogger::shared().log("tray unavailable");
 
     // The socket appears once start-up is complete, hot key included.
-    if (instance.listen([&delegate](Command command) { perform(*delegate, command); }) !=
+    if (instance.listen([&delegate](Command command) { perform(delegate, command); }) !=
         wordlark::SingleInstanceService::ListenResult::listening) {
         return cannotListen();
     }
 
     if (commandLine.action == CommandLine::Action::command)
-        perform(*delegate, commandLine.command);
+        perform(delegate, commandLine.command);
     return QApplication::exec();
 }

@@ -2,6 +2,7 @@
 
 #include "file_opener_port.h"
 #include "platform.h"
+#include "posix_handles.h"
 #include "preference_keys.h"
 #include "preferences.h"
 #include "user_directories.h"
@@ -21,34 +22,6 @@ namespace {
 
 constexpr const char* directoryName = "Wordlark";
 constexpr const char* fileName = "wordlark.log";
-
-// Owns a file descriptor; closing it explicitly reports whether the last
-// writes made it.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    bool valid() const { return m_fd >= 0; }
-    int get() const { return m_fd; }
-
-    bool close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        // Linux releases the descriptor even when close fails, so never retry.
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
 
 // A new file beside the target that disappears again unless it was renamed
 // over the target.
@@ -208,9 +181,14 @@ AppLogger& AppLogger::shared()
     return logger;
 }
 
+bool AppLogger::isEnabled() const
+{
+    return Platform::preferences().boolValue(PreferenceKeys::loggingEnabled);
+}
+
 void AppLogger::log(std::string_view message) const
 {
-    if (!Platform::preferences().boolValue(PreferenceKeys::loggingEnabled))
+    if (!isEnabled())
         return;
     const auto timestamp = currentTimestamp();
     if (!timestamp)
@@ -220,7 +198,7 @@ void AppLogger::log(std::string_view message) const
     record += message;
     record += '\n';
 
-    const auto file = logFileURL();
+    const auto file = logFilePath();
     if (!createLogDirectory(file))
         return;
     if (existsAnything(file))
@@ -231,7 +209,7 @@ void AppLogger::log(std::string_view message) const
 
 void AppLogger::clearLog() const
 {
-    const auto file = logFileURL();
+    const auto file = logFilePath();
     if (!createLogDirectory(file))
         return;
     writeAtomically(file, {});
@@ -239,13 +217,13 @@ void AppLogger::clearLog() const
 
 void AppLogger::openLog() const
 {
-    const auto file = logFileURL();
+    const auto file = logFilePath();
     if (!existsAnything(file))
         clearLog();
     Platform::fileOpener().open(file.string());
 }
 
-std::filesystem::path AppLogger::logFileURL() const
+std::filesystem::path AppLogger::logFilePath() const
 {
     return UserDirectories::stateHome() / directoryName / fileName;
 }

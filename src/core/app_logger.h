@@ -11,13 +11,15 @@ class AppLogger {
 public:
     static AppLogger& shared();
 
+    // Whether the loggingEnabled setting is on (off when nothing is stored).
+    bool isEnabled() const;
     void log(std::string_view message) const;
     // Leaves an existing, empty log file, whether logging is on or off.
     void clearLog() const;
     // Creates the file when missing, then hands it to the desktop.
     void openLog() const;
     // $XDG_STATE_HOME/Wordlark/wordlark.log, recomputed on every use.
-    std::filesystem::path logFileURL() const;
+    std::filesystem::path logFilePath() const;
 
 private:
     AppLogger() = default;

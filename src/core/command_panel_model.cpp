@@ -1,7 +1,7 @@
 #include "command_panel_model.h"
 
 #include "app_logger.h"
-#include "keyword_text.h"
+#include "keyword.h"
 #include "paste_service.h"
 
 #include <cstddef>
@@ -59,7 +59,8 @@ void CommandPanelModel::setMessage(std::string message)
 
 void CommandPanelModel::run()
 {
-    const std::string command = trimmedKeyword(m_keyword);
+    const Keyword keyword(m_keyword);
+    const std::string& command = keyword.text();
     const std::filesystem::path folder = m_folderStore.folder();
     log("run command: " + command);
 
@@ -70,7 +71,7 @@ void CommandPanelModel::run()
         return;
     }
 
-    const PromptResolver::Result resolved = m_resolver.resolve(command, folder);
+    const PromptResolver::Result resolved = m_resolver.resolve(keyword, folder);
     if (const auto* error = std::get_if<PromptResolveError>(&resolved)) {
         switch (error->kind) {
         case PromptResolveError::Kind::emptyKeyword:
@@ -120,8 +121,8 @@ void CommandPanelModel::run()
 
 void CommandPanelModel::complete()
 {
-    const std::string typed = trimmedKeyword(m_keyword);
-    if (!m_completionCycleCandidates.empty() && typed == m_completionCycleInput)
+    const Keyword typed(m_keyword);
+    if (!m_completionCycleCandidates.empty() && typed.text() == m_completionCycleInput)
         continueCompletionCycle();
     else
         startCompletion(typed);
@@ -138,7 +139,7 @@ void CommandPanelModel::continueCompletionCycle()
     log("complete cycle: selected=" + m_keyword);
 }
 
-void CommandPanelModel::startCompletion(const std::string& typed)
+void CommandPanelModel::startCompletion(const Keyword& typed)
 {
     PromptCompletionResult result = m_completer.complete(typed, m_folderStore.folder());
     const std::size_t count = result.candidates.size();
@@ -146,7 +147,7 @@ void CommandPanelModel::startCompletion(const std::string& typed)
     m_completionCycleIndex = -1;
     setKeyword(result.completedKeyword);
     m_completionCycleInput = m_keyword;
-    log("complete: input=" + typed + " completed=" + result.completedKeyword +
+    log("complete: input=" + typed.text() + " completed=" + result.completedKeyword +
         " candidates=" + std::to_string(count));
 
     if (count == 0) {

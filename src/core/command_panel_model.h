@@ -61,7 +61,7 @@ public:
 
 private:
     void continueCompletionCycle();
-    void startCompletion(const std::string& typed);
+    void startCompletion(const Keyword& typed);
 
     ObserverList<> m_objectWillChange;
     std::string m_keyword;

@@ -1,30 +1,40 @@
 #pragma once
 
 #include "port.h"
+#include "subscription.h"
 
 #include <cstdint>
 #include <functional>
-#include <optional>
+#include <string_view>
+#include <variant>
 
 namespace wordlark {
 
+// Why the desktop would not take a hot key.
+enum class HotKeyRefusal {
+    // Another program has grabbed the combination.
+    heldByAnotherProgram,
+    // No modifier bit carries Super or Alt in the keyboard's modifier mapping.
+    noModifierKey,
+    // The keymap has no key at that position.
+    keyNotInKeymap,
+};
+
+// A short phrase for the log and the settings ("held by another program").
+std::string_view describe(HotKeyRefusal refusal);
+
 // System-wide hot keys: key combinations that reach this application wherever
-// the user works. Handlers are called inside the platform's event dispatch,
-// once for each press of any registered hot key.
+// the user works.
 class HotKeyPort : public Port {
 public:
-    using HandlerRef = std::uint64_t;
-    using HotKeyRef = std::uint64_t;
+    using Result = std::variant<Subscription, HotKeyRefusal>;
 
-    virtual HandlerRef installHandler(std::function<void()> handler) = 0;
-    virtual void removeHandler(HandlerRef handler) = 0;
-
-    // keyCode is a virtual key code, modifiers a Carbon mask; signature and id
-    // tag the hot key as this application's own. None when the system refuses
-    // the combination, in which case nothing of it is active.
-    virtual std::optional<HotKeyRef> registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
-                                                    std::uint32_t signature, std::uint32_t id) = 0;
-    virtual void unregisterHotKey(HotKeyRef hotKey) = 0;
+    // keyCode is a key position (virtual key code), modifiers a mask of
+    // CarbonModifier bits. While the returned subscription lives, each press
+    // calls onPressed inside the platform's event dispatch. A refusal leaves
+    // nothing of the combination active.
+    virtual Result registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
+                                  std::function<void()> onPressed) = 0;
 };
 
 } // namespace wordlark

@@ -13,27 +13,24 @@ std::shared_ptr<HotKeyService> HotKeyService::create()
     return std::shared_ptr<HotKeyService>(new HotKeyService());
 }
 
-HotKeyService::HotKeyService()
+void HotKeyService::registerShortcut(const ShortcutOption& shortcut)
 {
-    installEventHandler();
-}
-
-HotKeyService::~HotKeyService()
-{
-    HotKeyPort& hotKey = Platform::hotKey();
-    if (m_hotKeyRef) {
-        hotKey.unregisterHotKey(*m_hotKeyRef);
-        m_hotKeyRef.reset();
+    // The old combination goes first: the two are never active together.
+    m_registration.reset();
+    m_refusal.reset();
+    auto result = Platform::hotKey().registerHotKey(shortcut.keyCode, shortcut.modifiers,
+                                                    [weakSelf = weak_from_this()] {
+                                                        if (const auto self = weakSelf.lock())
+                                                            self->handlePress();
+                                                    });
+    if (auto* registration = std::get_if<Subscription>(&result)) {
+        m_registration = std::move(*registration);
+        AppLogger::shared().log("register shortcut: " + shortcut.name);
+    } else {
+        m_refusal = std::get<HotKeyRefusal>(result);
+        AppLogger::shared().log("register shortcut failed: " + shortcut.name + " (" +
+                                std::string(describe(*m_refusal)) + ")");
     }
-    if (m_eventHandlerRef)
-        hotKey.removeHandler(*m_eventHandlerRef);
-}
-
-void HotKeyService::installEventHandler()
-{
-    // The handler holds the service without a reference: the destructor
-    // removes it before the service is gone.
-    m_eventHandlerRef = Platform::hotKey().installHandler([this] { handlePress(); });
 }
 
 void HotKeyService::handlePress()
@@ -44,26 +41,6 @@ void HotKeyService::handlePress()
         if (service->onPressed)
             service->onPressed();
     });
-}
-
-void HotKeyService::registerShortcut(const ShortcutOption& shortcut)
-{
-    HotKeyPort& hotKey = Platform::hotKey();
-    if (m_hotKeyRef) {
-        hotKey.unregisterHotKey(*m_hotKeyRef);
-        m_hotKeyRef.reset();
-    }
-    AppLogger::shared().log("register shortcut: " + shortcut.name);
-    m_hotKeyRef = hotKey.registerHotKey(shortcut.keyCode, shortcut.modifiers,
-                                        fourCharCode(signatureText), hotKeyId);
-}
-
-std::uint32_t HotKeyService::fourCharCode(std::string_view text)
-{
-    std::uint32_t code = 0;
-    for (const char byte : text)
-        code = (code << 8) | static_cast<unsigned char>(byte);
-    return code;
 }
 
 } // namespace wordlark

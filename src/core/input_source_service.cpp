@@ -6,7 +6,7 @@
 
 namespace wordlark {
 
-bool InputSourceService::isEnabled() const
+bool InputSourceService::isEnabled()
 {
     const Preferences& preferences = Platform::preferences();
     return !preferences.contains(enabledKey) || preferences.boolValue(enabledKey);

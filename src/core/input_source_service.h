@@ -21,7 +21,7 @@ public:
     InputSourceService& operator=(const InputSourceService&) = delete;
 
     // On unless the setting is stored as false; read afresh on every access.
-    bool isEnabled() const;
+    static bool isEnabled();
     void switchToRomanInputSourceIfNeeded();
     void restoreInputSourceIfNeeded();
 

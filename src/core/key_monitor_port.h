@@ -2,10 +2,9 @@
 
 #include "key_down_event.h"
 #include "port.h"
+#include "subscription.h"
 
-#include <cstdint>
 #include <functional>
-#include <optional>
 
 namespace wordlark {
 
@@ -13,13 +12,12 @@ namespace wordlark {
 // application's windows before the windows process it.
 class KeyMonitorPort : public Port {
 public:
-    using Token = std::uint64_t;
     // Returns true to let the press go on to the window, false to drop it.
     using Handler = std::function<bool(const KeyDownEvent&)>;
 
-    // None when the platform offers no key events.
-    virtual std::optional<Token> addLocalMonitor(Handler handler) = 0;
-    virtual void removeMonitor(Token token) = 0;
+    // The monitor runs while the subscription lives; an empty subscription
+    // when the platform offers no key events.
+    virtual Subscription addLocalMonitor(Handler handler) = 0;
 };
 
 } // namespace wordlark

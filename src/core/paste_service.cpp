@@ -17,38 +17,28 @@ void PasteService::paste(const TargetApplication& target)
     if (workspace.isActive(target)) {
         // A window manager reports nothing for a window that is already in
         // front, so waiting would never end.
-        sendCommandV();
+        sendPasteKeystroke();
         return;
     }
 
-    removeObserver();
-    // Register before asking: the activation may be reported at once.
-    std::weak_ptr<PasteService> weakSelf = weak_from_this();
-    m_observer =
-        workspace.activations().add([weakSelf, target](const TargetApplication& activated) {
+    // Register before asking: the activation may be reported at once. A
+    // paste that is still waiting is replaced.
+    m_activationObserver = workspace.activations().add(
+        [weakSelf = weak_from_this(), target](const TargetApplication& activated) {
             if (!activated.isSameApplication(target))
                 return;
             const auto self = weakSelf.lock();
             if (!self)
                 return;
-            self->removeObserver();
-            self->sendCommandV();
+            self->m_activationObserver.reset();
+            self->sendPasteKeystroke();
         });
 
     if (!workspace.activate(target))
-        removeObserver();
+        m_activationObserver.reset();
 }
 
-void PasteService::removeObserver()
-{
-    if (!m_observer)
-        return;
-    Platform::workspace().activations().remove(*m_observer);
-    m_observer.reset();
-}
-
-// The platform's paste keystroke: Ctrl+V on X11.
-void PasteService::sendCommandV()
+void PasteService::sendPasteKeystroke()
 {
     Platform::keystroke().sendPaste();
 }

@@ -4,7 +4,6 @@
 #include "target_application.h"
 
 #include <memory>
-#include <optional>
 
 namespace wordlark {
 
@@ -23,15 +22,14 @@ public:
     void paste(const TargetApplication& target);
 
     // Whether an activation handler is waiting for a target.
-    bool isWaiting() const { return m_observer.has_value(); }
+    bool isWaiting() const { return static_cast<bool>(m_activationObserver); }
 
 private:
     PasteService() = default;
 
-    void removeObserver();
-    void sendCommandV();
+    void sendPasteKeystroke();
 
-    std::optional<ObserverList<const TargetApplication&>::Id> m_observer;
+    Subscription m_activationObserver;
 };
 
 } // namespace wordlark

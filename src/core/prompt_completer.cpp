@@ -1,7 +1,7 @@
 #include "prompt_completer.h"
 
 #include "key_sort.h"
-#include "keyword_text.h"
+#include "posix_handles.h"
 #include "unicode_text.h"
 
 #include <algorithm>
@@ -15,27 +15,6 @@
 namespace wordlark {
 
 namespace {
-
-// Closes the directory stream it was given.
-class DirectoryStream {
-public:
-    explicit DirectoryStream(const std::filesystem::path& folder)
-        : m_stream(::opendir(folder.c_str()))
-    {
-    }
-    ~DirectoryStream()
-    {
-        if (m_stream != nullptr)
-            ::closedir(m_stream);
-    }
-    DirectoryStream(const DirectoryStream&) = delete;
-    DirectoryStream& operator=(const DirectoryStream&) = delete;
-
-    DIR* get() const { return m_stream; }
-
-private:
-    DIR* m_stream;
-};
 
 // Copies of texts in fixed blocks, so that views of them stay valid while
 // more are added and thousands of names cost a handful of allocations.
@@ -197,10 +176,10 @@ std::vector<std::string> PromptCompleter::keywords(const std::filesystem::path& 
     return collectKeywords(folder, [](std::string_view) { return true; }).sortedKeywords();
 }
 
-PromptCompletionResult PromptCompleter::complete(std::string_view keyword,
+PromptCompletionResult PromptCompleter::complete(const Keyword& keyword,
                                                  const std::filesystem::path& folder) const
 {
-    const std::string typed = trimmedKeyword(keyword);
+    const std::string& typed = keyword.text();
     // Filtering while listing keeps the result identical: whether a name
     // begins with the typed text does not depend on the other names.
     std::vector<std::string> candidates = collectKeywords(folder, [&typed](std::string_view stem) {

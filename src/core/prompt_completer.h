@@ -1,5 +1,7 @@
 #pragma once
 
+#include "keyword.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -23,7 +25,7 @@ public:
     // normalisation. A folder that cannot be listed gives an empty list.
     std::vector<std::string> keywords(const std::filesystem::path& folder) const;
 
-    PromptCompletionResult complete(std::string_view keyword,
+    PromptCompletionResult complete(const Keyword& keyword,
                                     const std::filesystem::path& folder) const;
 };
 

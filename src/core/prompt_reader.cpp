@@ -1,5 +1,6 @@
 #include "prompt_reader.h"
 
+#include "posix_handles.h"
 #include "unicode_text.h"
 
 #include <cerrno>
@@ -12,24 +13,6 @@ namespace wordlark {
 namespace {
 
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
-
-// Closes the descriptor it was given.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int descriptor) : m_descriptor(descriptor) {}
-    ~FileDescriptor()
-    {
-        if (m_descriptor >= 0)
-            ::close(m_descriptor);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const { return m_descriptor; }
-
-private:
-    int m_descriptor;
-};
 
 // Reads to the end of the file; false on any read error.
 bool readAll(int descriptor, std::size_t expectedSize, std::string& bytes)

@@ -1,7 +1,5 @@
 #include "prompt_resolver.h"
 
-#include "keyword_text.h"
-
 #include <array>
 #include <string_view>
 #include <system_error>
@@ -58,10 +56,10 @@ bool entryExists(const std::string& path)
 
 } // namespace
 
-PromptResolver::Result PromptResolver::resolve(std::string_view keyword,
+PromptResolver::Result PromptResolver::resolve(const Keyword& keyword,
                                                const std::filesystem::path& folder) const
 {
-    const std::string trimmed = trimmedKeyword(keyword);
+    const std::string& trimmed = keyword.text();
     if (trimmed.empty())
         return PromptResolveError::emptyKeyword();
     if (!isPlainStem(trimmed))

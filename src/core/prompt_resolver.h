@@ -1,5 +1,7 @@
 #pragma once
 
+#include "keyword.h"
+
 #include <filesystem>
 #include <string>
 #include <variant>
@@ -30,7 +32,7 @@ public:
     using Result = std::variant<std::filesystem::path, PromptResolveError>;
 
     // The normalised absolute path of an existing entry, or why there is none.
-    Result resolve(std::string_view keyword, const std::filesystem::path& folder) const;
+    Result resolve(const Keyword& keyword, const std::filesystem::path& folder) const;
 };
 
 } // namespace wordlark

@@ -32,10 +32,7 @@ void ShortcutRecorderModel::start()
 void ShortcutRecorderModel::stop()
 {
     setRecording(false);
-    if (m_monitor) {
-        Platform::keyMonitor().removeMonitor(*m_monitor);
-        m_monitor.reset();
-    }
+    m_monitor.reset();
 }
 
 bool ShortcutRecorderModel::handleKeyDown(const KeyDownEvent& event)

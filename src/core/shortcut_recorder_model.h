@@ -5,7 +5,6 @@
 #include "observer_list.h"
 
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace wordlark {
@@ -39,7 +38,7 @@ private:
     ObserverList<> m_objectWillChange;
     std::string m_shortcutName;
     bool m_isRecording = false;
-    std::optional<KeyMonitorPort::Token> m_monitor;
+    Subscription m_monitor;
 };
 
 } // namespace wordlark

@@ -11,7 +11,7 @@ namespace wordlark {
 struct TargetApplication {
     std::uint64_t windowId = 0;
     std::int32_t processId = 0;
-    std::optional<std::string> bundleIdentifier;
+    std::optional<std::string> windowClass;
 
     // The same application: the same window, or windows of one known process.
     bool isSameApplication(const TargetApplication& other) const

@@ -76,14 +76,11 @@ CommandPanelView::CommandPanelView(CommandPanelModel& model, QWidget* parent)
     column->addLayout(row);
     column->addWidget(m_message);
 
-    m_observer = m_model.objectWillChange().add([this] { m_redraw.schedule(); });
+    m_modelObserver = m_model.objectWillChange().add([this] { m_redraw.schedule(); });
     redraw();
 }
 
-CommandPanelView::~CommandPanelView()
-{
-    m_model.objectWillChange().remove(m_observer);
-}
+CommandPanelView::~CommandPanelView() = default;
 
 void CommandPanelView::keyPressEvent(QKeyEvent* event)
 {

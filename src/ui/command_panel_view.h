@@ -1,6 +1,7 @@
 #pragma once
 
 #include "deferred_update.h"
+#include "subscription.h"
 
 #include <QWidget>
 
@@ -31,8 +32,8 @@ private:
     CommandPanelModel& m_model;
     CommandTextField* m_field;
     MessageLabel* m_message;
-    std::uint64_t m_observer = 0;
     DeferredUpdate m_redraw;
+    Subscription m_modelObserver;
 };
 
 } // namespace wordlark

@@ -1,14 +1,8 @@
 #include "settings_view.h"
 
 #include "about_panel.h"
-#include "accessibility_permission_service.h"
 #include "app_logger.h"
 #include "elided_label.h"
-#include "input_source_service.h"
-#include "platform.h"
-#include "preference_keys.h"
-#include "preferences.h"
-#include "prompt_folder_store.h"
 #include "shortcut_recorder_model.h"
 
 #include <QCheckBox>
@@ -81,21 +75,13 @@ QPushButton* button(const QString& text, const char* name, QWidget* parent)
     return result;
 }
 
-Preferences& preferences()
-{
-    return Platform::preferences();
-}
-
 } // namespace
 
 SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent)
     : QWidget(parent),
       m_chooseFolder(chooseFolder ? std::move(chooseFolder) : chooseFolderWithDialog),
       m_shortcutRecorder(ShortcutRecorderModel::create()),
-      m_defaultPromptFolderPath(QString::fromStdString(PromptFolderStore().folder().string())),
-      m_defaultLoggingEnabled(preferences().boolValue(PreferenceKeys::loggingEnabled)),
-      m_defaultRomanInput(InputSourceService().isEnabled()),
-      m_accessibilityTrusted(AccessibilityPermissionService().isTrusted(false)),
+      m_accessibilityTrusted(m_settings.accessibilityTrusted(false)),
       m_folderLabel(new ElidedLabel(Qt::ElideMiddle, this)), m_shortcutLabel(new QLabel(this)),
       m_recordButton(button({}, "recordButton", this)), m_accessibilityLabel(new QLabel(this)),
       m_romanInputToggle(new QCheckBox(QStringLiteral("Open command panel in Roman input"), this)),
@@ -160,12 +146,14 @@ SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent)
     connect(check, &QPushButton::clicked, this, [this] { checkAccessibility(); });
     // clicked, unlike toggled, comes only from the user: showing a stored
     // value never writes it back.
-    connect(m_romanInputToggle, &QCheckBox::clicked, this, [this](bool on) { setRomanInput(on); });
-    connect(m_loggingToggle, &QCheckBox::clicked, this, [this](bool on) { setLoggingEnabled(on); });
+    connect(m_romanInputToggle, &QCheckBox::clicked, this,
+            [this](bool on) { m_settings.setSwitchesToRomanInput(on); });
+    connect(m_loggingToggle, &QCheckBox::clicked, this,
+            [this](bool on) { m_settings.setLoggingEnabled(on); });
     connect(openLog, &QPushButton::clicked, this, [] { AppLogger::shared().openLog(); });
     connect(clearLog, &QPushButton::clicked, this, [] { AppLogger::shared().clearLog(); });
 
-    m_preferencesObserver = preferences().changes().add([this](std::string_view) { refresh(); });
+    m_settingsObserver = m_settings.changes().add([this](std::string_view) { refresh(); });
     m_recorderObserver =
         m_shortcutRecorder->objectWillChange().add([this] { m_deferredRefresh.schedule(); });
     refresh();
@@ -173,8 +161,6 @@ SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent)
 
 SettingsView::~SettingsView()
 {
-    preferences().changes().remove(m_preferencesObserver);
-    m_shortcutRecorder->objectWillChange().remove(m_recorderObserver);
     m_shortcutRecorder->stop();
 }
 
@@ -190,7 +176,7 @@ void SettingsView::choosePromptFolder()
     const std::optional<QString> folder = m_chooseFolder(this);
     if (!folder)
         return;
-    preferences().setString(PreferenceKeys::promptFolderPath, folder->toStdString());
+    m_settings.setPromptFolderPath(folder->toStdString());
 }
 
 void SettingsView::showAbout()
@@ -208,34 +194,13 @@ void SettingsView::toggleRecording()
 
 void SettingsView::checkAccessibility()
 {
-    m_accessibilityTrusted = AccessibilityPermissionService().isTrusted(true);
+    m_accessibilityTrusted = m_settings.accessibilityTrusted(true);
     refresh();
-}
-
-void SettingsView::setLoggingEnabled(bool enabled)
-{
-    // "logging disabled" is the last record; "logging enabled" the first.
-    if (enabled) {
-        preferences().setBool(PreferenceKeys::loggingEnabled, true);
-        AppLogger::shared().log("logging enabled");
-    } else {
-        AppLogger::shared().log("logging disabled");
-        preferences().setBool(PreferenceKeys::loggingEnabled, false);
-    }
-}
-
-void SettingsView::setRomanInput(bool enabled)
-{
-    preferences().setBool(PreferenceKeys::switchToRomanInputSource, enabled);
 }
 
 void SettingsView::refresh()
 {
-    const Preferences& stored = preferences();
-
-    const auto folder = stored.stringValue(PreferenceKeys::promptFolderPath);
-    m_folderLabel->setText(folder && !folder->empty() ? QString::fromStdString(*folder)
-                                                      : m_defaultPromptFolderPath);
+    m_folderLabel->setText(QString::fromStdString(m_settings.promptFolderPath()));
 
     const bool recording = m_shortcutRecorder->isRecording();
     m_shortcutLabel->setText(recording
@@ -249,12 +214,8 @@ void SettingsView::refresh()
                                                          : QStringLiteral("Not allowed"));
     setTextColour(*m_accessibilityLabel, m_accessibilityTrusted ? green : orange);
 
-    m_romanInputToggle->setChecked(stored.contains(PreferenceKeys::switchToRomanInputSource)
-                                       ? stored.boolValue(PreferenceKeys::switchToRomanInputSource)
-                                       : m_defaultRomanInput);
-    m_loggingToggle->setChecked(stored.contains(PreferenceKeys::loggingEnabled)
-                                    ? stored.boolValue(PreferenceKeys::loggingEnabled)
-                                    : m_defaultLoggingEnabled);
+    m_romanInputToggle->setChecked(m_settings.switchesToRomanInput());
+    m_loggingToggle->setChecked(m_settings.loggingEnabled());
 }
 
 } // namespace wordlark

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "deferred_update.h"
-#include "observer_list.h"
+#include "settings_model.h"
+#include "subscription.h"
 
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <string_view>
 
 class QCheckBox;
 class QLabel;
@@ -39,16 +39,11 @@ private:
     void showAbout();
     void toggleRecording();
     void checkAccessibility();
-    void setLoggingEnabled(bool enabled);
-    void setRomanInput(bool enabled);
     void refresh();
 
     FolderChooser m_chooseFolder;
+    SettingsModel m_settings;
     std::shared_ptr<ShortcutRecorderModel> m_shortcutRecorder;
-    // Shown while nothing is stored, as read when the form was built.
-    QString m_defaultPromptFolderPath;
-    bool m_defaultLoggingEnabled = false;
-    bool m_defaultRomanInput = true;
     bool m_accessibilityTrusted = false;
 
     ElidedLabel* m_folderLabel;
@@ -58,9 +53,9 @@ private:
     QCheckBox* m_romanInputToggle;
     QCheckBox* m_loggingToggle;
 
-    ObserverList<std::string_view>::Id m_preferencesObserver = 0;
-    ObserverList<>::Id m_recorderObserver = 0;
     DeferredUpdate m_deferredRefresh;
+    Subscription m_settingsObserver;
+    Subscription m_recorderObserver;
 };
 
 } // namespace wordlark

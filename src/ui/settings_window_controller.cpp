@@ -9,18 +9,16 @@ constexpr QSize windowSize(560, 390);
 }
 
 SettingsWindowController::SettingsWindowController(SettingsView::FolderChooser chooseFolder)
-    : m_window(std::make_unique<QWidget>(nullptr, Qt::Window | Qt::CustomizeWindowHint |
-                                                      Qt::WindowTitleHint |
-                                                      Qt::WindowCloseButtonHint)),
-      m_view(new SettingsView(std::move(chooseFolder), m_window.get()))
+    : WidgetWindow(std::make_unique<QWidget>(nullptr, Qt::Window | Qt::CustomizeWindowHint |
+                                                          Qt::WindowTitleHint |
+                                                          Qt::WindowCloseButtonHint)),
+      m_view(new SettingsView(std::move(chooseFolder), window()))
 {
-    m_window->setWindowTitle(QStringLiteral("Wordlark Settings"));
-    m_window->setFixedSize(windowSize);
-    auto* layout = new QVBoxLayout(m_window.get());
+    window()->setWindowTitle(QStringLiteral("Wordlark Settings"));
+    window()->setFixedSize(windowSize);
+    auto* layout = new QVBoxLayout(window());
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
 }
-
-SettingsWindowController::~SettingsWindowController() = default;
 
 } // namespace wordlark

@@ -2,7 +2,7 @@
 #include "event_loop.h"
 #include "scoped_environment.h"
 #include "temporary_folder.h"
-#include "wordlark_session.h"
+#include "wordlark_program.h"
 
 #include <cerrno>
 #include <csignal>
@@ -116,11 +116,11 @@ protected:
     {
         const int shown = m_session.logCount("show settings");
         EXPECT_EQ(m_session.run({"--settings"}).exitCode, 0);
-        EXPECT_TRUE(m_session.waitForLogCount("show settings", shown + 1));
+        EXPECT_TRUE(m_session.waitForLogLine("show settings", shown + 1));
         EXPECT_EQ(m_session.logCount("show command panel"), 0);
     }
 
-    WordlarkSession m_session;
+    WordlarkProgram m_session;
 };
 
 TEST_F(CommandLineTest, VersionAndHelpNeedNeitherDisplayNorInstance)
@@ -162,22 +162,18 @@ TEST_F(CommandLineTest, QuitWithNoneRunningDoesNothing)
 
 TEST_F(CommandLineTest, EachOptionReachesTheRunningInstance)
 {
-    m_session.home().write(".config/Wordlark/Wordlark.conf",
-                           "[General]\nloggingEnabled=true\nswitchToRomanInputSource=false\n"
-                           "promptFolderPath=" +
-                               (m_session.home().path() / "Documents/prompts").string() + "\n");
-    const std::string preferences = readFile(m_session.preferencesFile());
-    const auto instance = m_session.start();
-    ASSERT_TRUE(instance);
+    m_session.writeSettings({"switchToRomanInputSource=false"});
+    const std::string preferences = readFile(m_session.settingsFile());
+    ASSERT_TRUE(m_session.start());
     // No tray host runs under this X server.
-    EXPECT_TRUE(m_session.waitForLogCount("tray unavailable", 1));
+    EXPECT_TRUE(m_session.waitForLogLine("tray unavailable", 1));
 
     EXPECT_EQ(m_session.run({"--open"}).exitCode, 0);
-    EXPECT_TRUE(m_session.waitForLogCount("show command panel", 1));
+    EXPECT_TRUE(m_session.waitForLogLine("show command panel", 1));
     EXPECT_TRUE(spinUntil([] { return wordlarkWindowShown("Wordlark"); }));
 
     EXPECT_EQ(m_session.run({"--settings"}).exitCode, 0);
-    EXPECT_TRUE(m_session.waitForLogCount("show settings", 1));
+    EXPECT_TRUE(m_session.waitForLogLine("show settings", 1));
     EXPECT_TRUE(spinUntil([] { return wordlarkWindowShown("Wordlark Settings"); }));
 
     // Commands need no display of their own.
@@ -185,8 +181,8 @@ TEST_F(CommandLineTest, EachOptionReachesTheRunningInstance)
         const ScopedEnvironment noDisplay("DISPLAY", std::nullopt);
         EXPECT_EQ(m_session.run({"--quit"}).exitCode, 0);
     }
-    EXPECT_TRUE(exitedWith(instance->waitForExit(std::chrono::seconds(10)), 0));
-    EXPECT_EQ(readFile(m_session.preferencesFile()), preferences);
+    EXPECT_TRUE(exitedWith(m_session.process().waitForExit(std::chrono::seconds(10)), 0));
+    EXPECT_EQ(readFile(m_session.settingsFile()), preferences);
     EXPECT_FALSE(fs::exists(m_session.socketPath()));
     EXPECT_EQ(m_session.logCount("tray unavailable"), 1);
     EXPECT_EQ(m_session.logCount("app launched"), 1);
@@ -194,46 +190,41 @@ TEST_F(CommandLineTest, EachOptionReachesTheRunningInstance)
 
 TEST_F(CommandLineTest, OptionWithNoneRunningStartsTheProgramFirst)
 {
-    const auto instance = m_session.start({"--settings"});
-    ASSERT_TRUE(instance);
-    EXPECT_TRUE(m_session.waitForLogCount("show settings", 1));
+    ASSERT_TRUE(m_session.start({"--settings"}));
+    EXPECT_TRUE(m_session.waitForLogLine("show settings", 1));
     EXPECT_TRUE(spinUntil([] { return wordlarkWindowShown("Wordlark Settings"); }));
     EXPECT_EQ(m_session.logCount("show command panel"), 0);
 }
 
 TEST_F(CommandLineTest, SecondStartOpensThePanelOfTheFirst)
 {
-    const auto instance = m_session.start();
-    ASSERT_TRUE(instance);
+    ASSERT_TRUE(m_session.start());
 
     EXPECT_EQ(m_session.run({}).exitCode, 0);
-    EXPECT_TRUE(m_session.waitForLogCount("show command panel", 1));
+    EXPECT_TRUE(m_session.waitForLogLine("show command panel", 1));
     EXPECT_TRUE(spinUntil([] { return wordlarkWindowShown("Wordlark"); }));
     EXPECT_EQ(m_session.logCount("app launched"), 1);
 
-    EXPECT_TRUE(instance->isRunning());
+    EXPECT_TRUE(m_session.process().isRunning());
 }
 
 TEST_F(CommandLineTest, SocketLeftByAKilledInstanceDoesNotBlockTheNextStart)
 {
-    auto killed = m_session.start();
-    ASSERT_TRUE(killed);
-    ::kill(killed->pid(), SIGKILL);
-    ASSERT_TRUE(killed->waitForExit(std::chrono::seconds(10)));
+    ASSERT_TRUE(m_session.start());
+    ::kill(m_session.process().pid(), SIGKILL);
+    ASSERT_TRUE(m_session.process().waitForExit(std::chrono::seconds(10)));
     ASSERT_TRUE(fs::exists(m_session.socketPath()));
     ASSERT_FALSE(RawClient(m_session.socketPath()).connected());
 
-    const auto instance = m_session.start();
-    ASSERT_TRUE(instance);
+    ASSERT_TRUE(m_session.start());
     EXPECT_EQ(m_session.run({"--open"}).exitCode, 0);
-    EXPECT_TRUE(m_session.waitForLogCount("show command panel", 1));
+    EXPECT_TRUE(m_session.waitForLogLine("show command panel", 1));
     EXPECT_EQ(m_session.logCount("app launched"), 2);
 }
 
 TEST_F(CommandLineTest, GarbageOnTheSocketIsDropped)
 {
-    const auto instance = m_session.start();
-    ASSERT_TRUE(instance);
+    ASSERT_TRUE(m_session.start());
 
     // Each of these is answered by hanging up, without effect.
     const std::string garbage[] = {
@@ -261,22 +252,21 @@ TEST_F(CommandLineTest, GarbageOnTheSocketIsDropped)
     ASSERT_TRUE(silent.connected());
     expectPanelNeverShown();
     EXPECT_TRUE(silent.hungUp());
-    EXPECT_TRUE(instance->isRunning());
+    EXPECT_TRUE(m_session.process().isRunning());
 
     EXPECT_EQ(m_session.run({"--open"}).exitCode, 0);
-    EXPECT_TRUE(m_session.waitForLogCount("show command panel", 1));
+    EXPECT_TRUE(m_session.waitForLogLine("show command panel", 1));
 }
 
 TEST_F(CommandLineTest, AnotherUserCannotDriveTheInstance)
 {
-    const auto instance = m_session.start();
-    ASSERT_TRUE(instance);
+    ASSERT_TRUE(m_session.start());
     // The runtime folder is private: the other user's wordlark does not
     // even reach the socket, and cannot become an instance there either.
-    EXPECT_NE(runCommand(asOtherUser({WordlarkSession::program(), "--open"})).exitCode, 0);
+    EXPECT_NE(runCommand(asOtherUser({WordlarkProgram::path(), "--open"})).exitCode, 0);
     EXPECT_EQ(sendAsOtherUser(m_session.socketPath(), "open\n"), 2);
     expectPanelNeverShown();
-    EXPECT_TRUE(instance->isRunning());
+    EXPECT_TRUE(m_session.process().isRunning());
 }
 
 TEST_F(CommandLineTest, AnotherUserIsRefusedEvenWhereTheSocketIsReachable)
@@ -286,18 +276,17 @@ TEST_F(CommandLineTest, AnotherUserIsRefusedEvenWhereTheSocketIsReachable)
     ::chmod(open.path().c_str(), 0711);
     const ScopedEnvironment runtime("XDG_RUNTIME_DIR", open.path().string());
     const fs::path socketPath = open.path() / "wordlark.socket";
-    const auto instance = m_session.start();
-    ASSERT_TRUE(instance);
+    ASSERT_TRUE(m_session.start());
     ASSERT_EQ(::chmod(socketPath.c_str(), 0777), 0);
 
     EXPECT_EQ(sendAsOtherUser(socketPath, "open\n"), 0);
     EXPECT_EQ(sendAsOtherUser(socketPath, "quit\n"), 0);
     // The other user's wordlark will not talk to a socket of this user (and
     // cannot take its lock).
-    EXPECT_NE(runCommand(asOtherUser({WordlarkSession::program(), "--open"})).exitCode, 0);
-    runCommand(asOtherUser({WordlarkSession::program(), "--quit"}));
+    EXPECT_NE(runCommand(asOtherUser({WordlarkProgram::path(), "--open"})).exitCode, 0);
+    runCommand(asOtherUser({WordlarkProgram::path(), "--quit"}));
     expectPanelNeverShown();
-    EXPECT_TRUE(instance->isRunning());
+    EXPECT_TRUE(m_session.process().isRunning());
 }
 
 TEST_F(CommandLineTest, FallbackFolderIsMadePrivateAndRefusedWhenNot)
@@ -339,14 +328,13 @@ TEST_F(CommandLineTest, FallbackFolderIsMadePrivateAndRefusedWhenNot)
     }
     EXPECT_EQ(m_session.logCount("app launched"), 0);
 
-    const auto instance = m_session.start();
-    ASSERT_TRUE(instance);
+    ASSERT_TRUE(m_session.start());
     struct stat status {};
     ASSERT_EQ(::lstat(folder.c_str(), &status), 0);
     EXPECT_TRUE(S_ISDIR(status.st_mode));
     EXPECT_EQ(status.st_mode & 07777, 0700u);
     EXPECT_EQ(m_session.run({"--open"}).exitCode, 0);
-    EXPECT_TRUE(m_session.waitForLogCount("show command panel", 1));
+    EXPECT_TRUE(m_session.waitForLogLine("show command panel", 1));
 }
 
 } // namespace

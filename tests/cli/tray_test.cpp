@@ -1,7 +1,7 @@
 #include "desktop_tools.h"
 #include "event_loop.h"
 #include "tray_menu.h"
-#include "wordlark_session.h"
+#include "wordlark_program.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -163,7 +163,7 @@ protected:
 
     XProbe m_probe;
     std::unique_ptr<ChildProcess> m_tray;
-    WordlarkSession m_session;
+    WordlarkProgram m_session;
 };
 
 TEST_F(TrayTest, MenuOffersTheThreeCommandsInOrder)
@@ -196,25 +196,24 @@ TEST_F(TrayTest, MenuOffersTheThreeCommandsInOrder)
 
 TEST_F(TrayTest, EachMenuEntryWorksWhenChosen)
 {
-    const std::string preferences = readFile(m_session.preferencesFile());
-    const auto instance = m_session.start();
-    ASSERT_TRUE(instance);
+    const std::string preferences = readFile(m_session.settingsFile());
+    ASSERT_TRUE(m_session.start());
     const std::string icon = trayIcon();
     ASSERT_FALSE(icon.empty()) << "no icon embedded in the tray";
 
     chooseFromMenu(icon, Entry::open);
-    EXPECT_TRUE(m_session.waitForLogCount("show command panel", 1));
+    EXPECT_TRUE(m_session.waitForLogLine("show command panel", 1));
     EXPECT_TRUE(spinUntil([] { return wordlarkWindowShown("Wordlark"); }));
 
     chooseFromMenu(icon, Entry::settings);
-    EXPECT_TRUE(m_session.waitForLogCount("show settings", 1));
+    EXPECT_TRUE(m_session.waitForLogLine("show settings", 1));
     EXPECT_TRUE(spinUntil([] { return wordlarkWindowShown("Wordlark Settings"); }));
 
     chooseFromMenu(icon, Entry::quit);
-    const auto status = instance->waitForExit(std::chrono::seconds(10));
+    const auto status = m_session.process().waitForExit(std::chrono::seconds(10));
     ASSERT_TRUE(status);
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
-    EXPECT_EQ(readFile(m_session.preferencesFile()), preferences);
+    EXPECT_EQ(readFile(m_session.settingsFile()), preferences);
     EXPECT_EQ(m_session.logCount("tray unavailable"), 0);
     EXPECT_EQ(m_session.logCount("show command panel"), 1);
     EXPECT_EQ(m_session.logCount("show settings"), 1);

@@ -116,11 +116,11 @@ protected:
 
 TEST_F(AppLoggerTest, LogFileLivesInTheStateDirectory)
 {
-    EXPECT_EQ(AppLogger::shared().logFileURL(), logFile());
+    EXPECT_EQ(AppLogger::shared().logFilePath(), logFile());
 
     test::ScopedEnvironment home("HOME", "/home/u");
     test::ScopedEnvironment unset("XDG_STATE_HOME", std::nullopt);
-    EXPECT_EQ(AppLogger::shared().logFileURL(), "/home/u/.local/state/Wordlark/wordlark.log");
+    EXPECT_EQ(AppLogger::shared().logFilePath(), "/home/u/.local/state/Wordlark/wordlark.log");
 }
 
 TEST_F(AppLoggerTest, LoggingOffTouchesNothingOnDisk)

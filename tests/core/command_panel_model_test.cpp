@@ -11,8 +11,7 @@ using test::FakePlatform;
 using test::TemporaryFolder;
 using Lines = std::vector<std::string>;
 
-const TargetApplication editor{
-    .windowId = 0x400001, .processId = 4242, .bundleIdentifier = "Editor"};
+const TargetApplication editor{.windowId = 0x400001, .processId = 4242, .windowClass = "Editor"};
 const std::string accessibilityMessage =
     "Accessibility permission is required to paste automatically.";
 const std::string targetMessage =
@@ -271,7 +270,8 @@ TEST_F(CommandPanelModelTest, notFoundWritesTheFolderWithoutTrailingSeparator)
 TEST_F(CommandPanelModelTest, everyAssignmentAnnouncesBeforeStoring)
 {
     std::vector<std::pair<std::string, std::string>> seen;
-    model.objectWillChange().add([&] { seen.emplace_back(model.keyword(), model.message()); });
+    const auto observer =
+        model.objectWillChange().add([&] { seen.emplace_back(model.keyword(), model.message()); });
 
     model.setKeyword("a");
     model.setKeyword("a");
@@ -285,7 +285,7 @@ TEST_F(CommandPanelModelTest, everyAssignmentAnnouncesBeforeStoring)
 TEST_F(CommandPanelModelTest, resetAnnouncesTwiceEvenWhenEverythingIsEmpty)
 {
     int announcements = 0;
-    model.objectWillChange().add([&] { ++announcements; });
+    const auto observer = model.objectWillChange().add([&] { ++announcements; });
     model.reset();
     EXPECT_EQ(announcements, 2);
     EXPECT_EQ(model.keyword(), "");

@@ -12,8 +12,6 @@ namespace {
 using test::FakeHotKey;
 using test::FakeMainQueue;
 
-constexpr std::uint32_t wlrk = 0x574C726B;
-
 long countOf(const std::vector<std::string>& lines, const std::string& line)
 {
     return std::count(lines.begin(), lines.end(), line);
@@ -28,15 +26,15 @@ protected:
     FakeMainQueue& mainQueue = platform.mainQueue;
 };
 
-TEST_F(HotKeyServiceTest, ConstructionInstallsTheHandlerAndRegistersNothing)
+TEST_F(HotKeyServiceTest, creationRegistersNothing)
 {
     const auto service = HotKeyService::create();
-    EXPECT_EQ(hotKey.calls, std::vector<std::string>{"install handler 1"});
-    EXPECT_TRUE(hotKey.registered.empty());
+    EXPECT_TRUE(hotKey.calls().empty());
+    EXPECT_FALSE(service->refusal());
     EXPECT_TRUE(platform.logLines().empty());
 }
 
-TEST_F(HotKeyServiceTest, RegistersWithTheWlrkSignatureAndIdOneAfterLogging)
+TEST_F(HotKeyServiceTest, logsTheRegistrationOnceTheDesktopHasTakenIt)
 {
     const auto service = HotKeyService::create();
     std::vector<std::string> logAtRegistration;
@@ -46,28 +44,27 @@ TEST_F(HotKeyServiceTest, RegistersWithTheWlrkSignatureAndIdOneAfterLogging)
 
     service->registerShortcut({35, 0x0900, "Command + Option + P"});
 
-    ASSERT_EQ(hotKey.registered.size(), 1u);
-    const auto& registration = hotKey.registered.begin()->second;
+    ASSERT_EQ(hotKey.registered().size(), 1u);
+    const auto& registration = hotKey.registered().begin()->second;
     EXPECT_EQ(registration.keyCode, 35u);
     EXPECT_EQ(registration.modifiers, 0x0900u);
-    EXPECT_EQ(registration.signature, wlrk);
-    EXPECT_EQ(registration.id, 1u);
-    EXPECT_EQ(logAtRegistration,
+    EXPECT_TRUE(logAtRegistration.empty()) << "logged before the outcome was known";
+    EXPECT_EQ(platform.logLines(),
               std::vector<std::string>{"register shortcut: Command + Option + P"});
 }
 
-TEST_F(HotKeyServiceTest, ReRegisteringRemovesTheOldHotKeyFirstAndLogsEachTime)
+TEST_F(HotKeyServiceTest, reRegisteringRemovesTheOldHotKeyFirstAndLogsEachTime)
 {
     const auto service = HotKeyService::create();
     service->registerShortcut({35, 0x0900, "Command + Option + P"});
     service->registerShortcut({35, 0x0900, "Command + Option + P"});
     service->registerShortcut({40, 0x1200, "Control + Shift + K"});
 
-    EXPECT_EQ(hotKey.calls,
-              (std::vector<std::string>{"install handler 1", "register 35 2304", "unregister 2",
-                                        "register 35 2304", "unregister 3", "register 40 4608"}));
-    ASSERT_EQ(hotKey.registered.size(), 1u);
-    EXPECT_EQ(hotKey.registered.begin()->second.keyCode, 40u);
+    EXPECT_EQ(hotKey.calls(),
+              (std::vector<std::string>{"register 35 2304", "unregister 1", "register 35 2304",
+                                        "unregister 2", "register 40 4608"}));
+    ASSERT_EQ(hotKey.registered().size(), 1u);
+    EXPECT_EQ(hotKey.registered().begin()->second.keyCode, 40u);
     EXPECT_EQ(platform.logLines(), (std::vector<std::string>{
                                        "register shortcut: Command + Option + P",
                                        "register shortcut: Command + Option + P",
@@ -75,7 +72,7 @@ TEST_F(HotKeyServiceTest, ReRegisteringRemovesTheOldHotKeyFirstAndLogsEachTime)
                                    }));
 }
 
-TEST_F(HotKeyServiceTest, EachPressRunsOnPressedOnceInItsOwnLaterTask)
+TEST_F(HotKeyServiceTest, eachPressRunsOnPressedOnceInItsOwnLaterTask)
 {
     const auto service = HotKeyService::create();
     std::vector<int> runs;
@@ -94,7 +91,7 @@ TEST_F(HotKeyServiceTest, EachPressRunsOnPressedOnceInItsOwnLaterTask)
     EXPECT_EQ(runs, (std::vector<int>{1, 2}));
 }
 
-TEST_F(HotKeyServiceTest, APressWithoutOnPressedDoesNothing)
+TEST_F(HotKeyServiceTest, aPressWithoutOnPressedDoesNothing)
 {
     const auto service = HotKeyService::create();
     service->registerShortcut({35, 0x0900, "Command + Option + P"});
@@ -111,82 +108,89 @@ TEST_F(HotKeyServiceTest, APressWithoutOnPressedDoesNothing)
     EXPECT_EQ(runs, 1);
 }
 
-TEST_F(HotKeyServiceTest, ARefusedRegistrationLeavesNoHotKeyUntilTheNextOne)
-{
-    const auto service = HotKeyService::create();
-    int runs = 0;
-    service->onPressed = [&] {
-        ++runs;
-    };
-    service->registerShortcut({35, 0x0900, "Command + Option + P"});
-
-    hotKey.refuse = true;
-    service->registerShortcut({2, 0x0100, "Command + D"});
-    EXPECT_TRUE(hotKey.registered.empty()) << "the old combination must not stay active";
-    EXPECT_EQ(countOf(platform.logLines(), "register shortcut: Command + D"), 1);
-    hotKey.press();
-    mainQueue.runPending();
-    EXPECT_EQ(runs, 0);
-
-    // Nothing to remove before the next attempt.
-    hotKey.refuse = false;
-    hotKey.calls.clear();
-    service->registerShortcut({35, 0x0900, "Command + Option + P"});
-    EXPECT_EQ(hotKey.calls, std::vector<std::string>{"register 35 2304"});
-    hotKey.press();
-    mainQueue.runPending();
-    EXPECT_EQ(runs, 1);
-}
-
-TEST_F(HotKeyServiceTest, DestructionRemovesHotKeyAndHandler)
-{
-    auto service = HotKeyService::create();
-    int runs = 0;
-    service->onPressed = [&] {
-        ++runs;
-    };
-    service->registerShortcut({35, 0x0900, "Command + Option + P"});
-
-    service.reset();
-    EXPECT_EQ(hotKey.calls, (std::vector<std::string>{"install handler 1", "register 35 2304",
-                                                      "unregister 2", "remove handler 1"}));
-    EXPECT_TRUE(hotKey.handlers.empty());
-    EXPECT_TRUE(hotKey.registered.empty());
-}
-
-TEST_F(HotKeyServiceTest, AWaitingTaskKeepsTheServiceAliveUntilItHasRun)
-{
-    auto service = HotKeyService::create();
-    int runs = 0;
-    service->onPressed = [&] {
-        ++runs;
-    };
-    service->registerShortcut({35, 0x0900, "Command + Option + P"});
-    hotKey.press();
-
-    service.reset();
-    EXPECT_FALSE(hotKey.registered.empty()) << "destroyed while a press was waiting";
-
-    mainQueue.runPending();
-    EXPECT_EQ(runs, 1);
-    EXPECT_TRUE(hotKey.registered.empty());
-    EXPECT_TRUE(hotKey.handlers.empty());
-}
-
-TEST(FourCharCodeTest, PacksTheBytesFirstOnTop)
+TEST_F(HotKeyServiceTest, aRefusalIsLoggedWithItsReasonAndLeavesNoHotKeyUntilTheNextOne)
 {
     struct Case {
-        std::string text;
-        std::uint32_t code;
+        HotKeyRefusal refusal;
+        std::string line;
     };
-    for (const Case& row : std::vector<Case>{{"WLrk", wlrk},
-                                             {"", 0},
-                                             {"A", 0x41},
-                                             {"\xFF\xFF\xFF\xFF", 0xFFFFFFFF},
-                                             {"abcde", 0x62636465}}) {
-        SCOPED_TRACE(row.text);
-        EXPECT_EQ(HotKeyService::fourCharCode(row.text), row.code);
+    for (const Case& row : std::vector<Case>{
+             {HotKeyRefusal::heldByAnotherProgram,
+              "register shortcut failed: Command + D (held by another program)"},
+             {HotKeyRefusal::noModifierKey,
+              "register shortcut failed: Command + D (no modifier key for Super or Alt)"},
+             {HotKeyRefusal::keyNotInKeymap,
+              "register shortcut failed: Command + D (key not in the keymap)"},
+         }) {
+        SCOPED_TRACE(row.line);
+        const auto service = HotKeyService::create();
+        int runs = 0;
+        service->onPressed = [&] {
+            ++runs;
+        };
+        service->registerShortcut({35, 0x0900, "Command + Option + P"});
+
+        hotKey.refusal = row.refusal;
+        service->registerShortcut({2, 0x0100, "Command + D"});
+        EXPECT_TRUE(hotKey.registered().empty()) << "the old combination must not stay active";
+        EXPECT_EQ(service->refusal(), row.refusal);
+        EXPECT_EQ(countOf(platform.logLines(), row.line), 1);
+        EXPECT_EQ(countOf(platform.logLines(), "register shortcut: Command + D"), 0);
+        hotKey.press();
+        mainQueue.runPending();
+        EXPECT_EQ(runs, 0);
+
+        hotKey.refusal.reset();
+        service->registerShortcut({35, 0x0900, "Command + Option + P"});
+        EXPECT_FALSE(service->refusal());
+        hotKey.press();
+        mainQueue.runPending();
+        EXPECT_EQ(runs, 1);
     }
+}
+
+TEST_F(HotKeyServiceTest, destructionRemovesTheHotKey)
+{
+    auto service = HotKeyService::create();
+    service->registerShortcut({35, 0x0900, "Command + Option + P"});
+
+    service.reset();
+    EXPECT_EQ(hotKey.calls(), (std::vector<std::string>{"register 35 2304", "unregister 1"}));
+    EXPECT_TRUE(hotKey.registered().empty());
+}
+
+TEST_F(HotKeyServiceTest, aWaitingTaskKeepsTheServiceAliveUntilItHasRun)
+{
+    auto service = HotKeyService::create();
+    int runs = 0;
+    service->onPressed = [&] {
+        ++runs;
+    };
+    service->registerShortcut({35, 0x0900, "Command + Option + P"});
+    hotKey.press();
+
+    service.reset();
+    EXPECT_FALSE(hotKey.registered().empty()) << "destroyed while a press was waiting";
+
+    mainQueue.runPending();
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(hotKey.registered().empty());
+}
+
+// Quitting may tear the ports down while a press still waits in the queue:
+// the service that goes last must not need them any more.
+TEST(HotKeyServiceLifetimeTest, aServiceThatOutlivesThePortsEndsQuietly)
+{
+    std::function<void()> waitingTask;
+    {
+        test::FakePlatform platform;
+        auto service = HotKeyService::create();
+        service->registerShortcut({35, 0x0900, "Command + Option + P"});
+        platform.hotKey.press();
+        ASSERT_EQ(platform.mainQueue.tasks.size(), 1u);
+        waitingTask = std::move(platform.mainQueue.tasks.front());
+    }
+    waitingTask = nullptr; // the last owner of the service
 }
 
 } // namespace

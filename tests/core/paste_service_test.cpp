@@ -6,12 +6,9 @@
 namespace wordlark {
 namespace {
 
-const TargetApplication editor{
-    .windowId = 0x400001, .processId = 100, .bundleIdentifier = "Editor"};
-const TargetApplication browser{
-    .windowId = 0x500001, .processId = 200, .bundleIdentifier = "Browser"};
-const TargetApplication terminal{
-    .windowId = 0x600001, .processId = 300, .bundleIdentifier = "Term"};
+const TargetApplication editor{.windowId = 0x400001, .processId = 100, .windowClass = "Editor"};
+const TargetApplication browser{.windowId = 0x500001, .processId = 200, .windowClass = "Browser"};
+const TargetApplication terminal{.windowId = 0x600001, .processId = 300, .windowClass = "Term"};
 
 class PasteServiceTest : public ::testing::Test {
 protected:
@@ -66,16 +63,15 @@ TEST_F(PasteServiceTest, anotherWindowOfTheTargetProcessCounts)
 {
     service->paste(editor);
     platform.workspace.reportActivation(
-        {.windowId = 0x400099, .processId = 100, .bundleIdentifier = {}});
+        {.windowId = 0x400099, .processId = 100, .windowClass = {}});
     EXPECT_EQ(platform.keystroke.pastes, 1);
 }
 
 TEST_F(PasteServiceTest, windowsWithoutAKnownProcessAreMatchedByWindowOnly)
 {
-    const TargetApplication noPid{.windowId = 0x700001, .processId = 0, .bundleIdentifier = {}};
+    const TargetApplication noPid{.windowId = 0x700001, .processId = 0, .windowClass = {}};
     service->paste(noPid);
-    platform.workspace.reportActivation(
-        {.windowId = 0x700002, .processId = 0, .bundleIdentifier = {}});
+    platform.workspace.reportActivation({.windowId = 0x700002, .processId = 0, .windowClass = {}});
     EXPECT_EQ(platform.keystroke.pastes, 0);
     platform.workspace.reportActivation(noPid);
     EXPECT_EQ(platform.keystroke.pastes, 1);

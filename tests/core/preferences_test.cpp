@@ -57,7 +57,7 @@ TEST(InMemoryPreferencesTest, ObserversLearnTheKeyAfterTheValueIsStored)
 {
     InMemoryPreferences preferences;
     std::vector<std::string> seen;
-    const auto id = preferences.changes().add([&](std::string_view key) {
+    auto observer = preferences.changes().add([&](std::string_view key) {
         seen.push_back(std::string(key) + "=" + preferences.stringValue(key).value_or("<absent>"));
     });
 
@@ -65,7 +65,7 @@ TEST(InMemoryPreferencesTest, ObserversLearnTheKeyAfterTheValueIsStored)
     preferences.setInteger("shortcutKeyCode", 35);
     preferences.setBool("loggingEnabled", true);
     preferences.setBool("loggingEnabled", true); // unchanged value: still a write
-    preferences.changes().remove(id);
+    observer.reset();
     preferences.setBool("loggingEnabled", false);
 
     EXPECT_EQ(seen, (std::vector<std::string>{"shortcutName=Control + P", "shortcutKeyCode=35",

@@ -73,15 +73,10 @@ protected:
         });
         notifications = 0;
     }
-    ~ShortcutRecorderModelTest() override
-    {
-        ShortcutStore::shortcutDidChange().remove(m_didChange);
-    }
-
     // What observers read at each announcement: the values before the change.
     void watch()
     {
-        model->objectWillChange().add(
+        m_watch = model->objectWillChange().add(
             [this] { announced.push_back(model->isRecording() ? "recording" : "idle"); });
     }
 
@@ -94,7 +89,8 @@ protected:
     bool recordingWhenNotified = false;
 
 private:
-    ObserverList<>::Id m_didChange = 0;
+    Subscription m_didChange;
+    Subscription m_watch;
 };
 
 TEST_F(ShortcutRecorderModelTest, StartsIdleWithTheStoredName)
@@ -102,7 +98,7 @@ TEST_F(ShortcutRecorderModelTest, StartsIdleWithTheStoredName)
     model = ShortcutRecorderModel::create();
     EXPECT_EQ(model->shortcutName(), "Control + B");
     EXPECT_FALSE(model->isRecording());
-    EXPECT_TRUE(keyMonitor.calls.empty());
+    EXPECT_TRUE(keyMonitor.calls().empty());
 }
 
 TEST_F(ShortcutRecorderModelTest, StartWhileRecordingRemovesTheOldMonitorFirst)
@@ -114,8 +110,8 @@ TEST_F(ShortcutRecorderModelTest, StartWhileRecordingRemovesTheOldMonitorFirst)
     model->start();
 
     EXPECT_TRUE(model->isRecording());
-    EXPECT_EQ(keyMonitor.calls, (std::vector<std::string>{"add 1", "remove 1", "add 2"}));
-    EXPECT_EQ(keyMonitor.monitors.size(), 1u);
+    EXPECT_EQ(keyMonitor.calls(), (std::vector<std::string>{"add 1", "remove 1", "add 2"}));
+    EXPECT_EQ(keyMonitor.monitorCount(), 1u);
     // Announced before each store: idle->idle, idle->recording, then the second
     // start: recording->idle, idle->recording.
     EXPECT_EQ(announced, (std::vector<std::string>{"idle", "idle", "recording", "idle"}));
@@ -128,7 +124,7 @@ TEST_F(ShortcutRecorderModelTest, StopWhileIdleOnlyClearsTheFlag)
     model->stop();
     EXPECT_FALSE(model->isRecording());
     EXPECT_EQ(announced, std::vector<std::string>{"idle"});
-    EXPECT_TRUE(keyMonitor.calls.empty());
+    EXPECT_TRUE(keyMonitor.calls().empty());
 }
 
 TEST_F(ShortcutRecorderModelTest, ARecordedShortcutIsStoredAndAnnouncedThenNamedThenStopped)
@@ -146,7 +142,7 @@ TEST_F(ShortcutRecorderModelTest, ARecordedShortcutIsStoredAndAnnouncedThenNamed
     EXPECT_TRUE(recordingWhenNotified);
     EXPECT_EQ(model->shortcutName(), "Option + Command + P");
     EXPECT_FALSE(model->isRecording());
-    EXPECT_TRUE(keyMonitor.monitors.empty());
+    EXPECT_TRUE(keyMonitor.monitorCount() == 0u);
 }
 
 TEST_F(ShortcutRecorderModelTest, PressesThatAreNoShortcutAreSwallowedAndRecordingGoesOn)
@@ -158,7 +154,7 @@ TEST_F(ShortcutRecorderModelTest, PressesThatAreNoShortcutAreSwallowedAndRecordi
         EXPECT_FALSE(keyMonitor.keyDown(event));
         EXPECT_TRUE(model->isRecording());
     }
-    EXPECT_EQ(keyMonitor.monitors.size(), 1u);
+    EXPECT_EQ(keyMonitor.monitorCount(), 1u);
     EXPECT_EQ(notifications, 0);
     EXPECT_EQ(model->shortcutName(), "Control + B");
 }
@@ -171,31 +167,31 @@ TEST_F(ShortcutRecorderModelTest, EscapeStopsWithoutStoringWithOrWithoutModifier
         model->start();
         EXPECT_FALSE(keyMonitor.keyDown(keyDown(53, flags, "\x1b")));
         EXPECT_FALSE(model->isRecording());
-        EXPECT_TRUE(keyMonitor.monitors.empty());
+        EXPECT_TRUE(keyMonitor.monitorCount() == 0u);
         EXPECT_EQ(model->shortcutName(), "Control + B");
     }
     EXPECT_EQ(notifications, 0);
     EXPECT_EQ(ShortcutStore().shortcut(), (ShortcutOption{11, 0x1000, "Control + B"}));
 }
 
-TEST_F(ShortcutRecorderModelTest, WithoutAMonitorTokenStopOnlyClearsTheFlag)
+TEST_F(ShortcutRecorderModelTest, WithoutAMonitorStopOnlyClearsTheFlag)
 {
-    keyMonitor.giveTokens = false;
+    keyMonitor.giveMonitors = false;
     model = ShortcutRecorderModel::create();
     model->start();
     EXPECT_TRUE(model->isRecording());
     model->stop();
     EXPECT_FALSE(model->isRecording());
-    EXPECT_EQ(keyMonitor.calls, std::vector<std::string>{"add (no token)"});
+    EXPECT_EQ(keyMonitor.calls(), std::vector<std::string>{"add (none)"});
 }
 
-TEST_F(ShortcutRecorderModelTest, AMonitorOutlivingItsModelPassesEveryPressThrough)
+TEST_F(ShortcutRecorderModelTest, AModelThatGoesWhileRecordingTakesItsMonitorAlong)
 {
     model = ShortcutRecorderModel::create();
     model->start();
     model.reset();
 
-    EXPECT_EQ(keyMonitor.monitors.size(), 1u);
+    EXPECT_EQ(keyMonitor.monitorCount(), 0u);
     EXPECT_TRUE(keyMonitor.keyDown(keyDown(35, Flag::command, "p")));
     EXPECT_TRUE(keyMonitor.keyDown(keyDown(53, 0, "\x1b")));
     EXPECT_EQ(notifications, 0);

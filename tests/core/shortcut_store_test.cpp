@@ -126,7 +126,7 @@ TEST_F(ShortcutStoreTest, WriteThenReadReturnsTheWrittenValueFieldForField)
 TEST_F(ShortcutStoreTest, EveryWritePostsOnceAndObserversSeeTheNewValueBeforeItReturns)
 {
     std::vector<ShortcutOption> seen;
-    const auto id = ShortcutStore::shortcutDidChange().add(
+    auto observer = ShortcutStore::shortcutDidChange().add(
         [&seen] { seen.push_back(ShortcutStore().shortcut()); });
 
     const ShortcutOption recorded{40, 0x1000, "Control + K"};
@@ -137,7 +137,7 @@ TEST_F(ShortcutStoreTest, EveryWritePostsOnceAndObserversSeeTheNewValueBeforeItR
     ShortcutStore().setShortcut(recorded);
     EXPECT_EQ(seen, (std::vector<ShortcutOption>{recorded, recorded}));
 
-    ShortcutStore::shortcutDidChange().remove(id);
+    observer.reset();
     ShortcutStore().setShortcut(defaultShortcut);
     EXPECT_EQ(seen.size(), 2u);
 }

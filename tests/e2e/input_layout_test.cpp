@@ -3,9 +3,9 @@
 
 #include "event_loop.h"
 #include "keyboard_layout.h"
+#include "qt_display.h"
 #include "target_window_process.h"
-#include "wordlark_process.h"
-#include "x11_connection.h"
+#include "wordlark_program.h"
 #include "x11_input_source.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@ constexpr xcb_keycode_t escapeKey = 9;
 
 xcb_connection_t* qtConnection()
 {
-    return x11::X11Connection::fromQt().value().connection;
+    return test::qtDisplay().connection();
 }
 
 void fakeKey(xcb_connection_t* connection, std::uint8_t type, xcb_keycode_t key)
@@ -57,7 +57,7 @@ protected:
     {
         m_wordlark.writePrompt("greeting.md", "Hello");
         m_target = std::make_unique<TargetWindowProcess>("LayoutTarget");
-        m_wordlark.start();
+        ASSERT_TRUE(m_wordlark.start());
         m_inputSource.select(russian);
         ASSERT_EQ(m_inputSource.currentSource(), russian);
     }
@@ -77,8 +77,8 @@ protected:
     }
 
     KeyboardLayout m_layout{"ru,us"};
-    x11::X11InputSource m_inputSource{qtConnection()};
-    WordlarkProcess m_wordlark;
+    x11::X11InputSource m_inputSource{qtDisplay()};
+    WordlarkProgram m_wordlark;
     std::unique_ptr<TargetWindowProcess> m_target;
 };
 

@@ -6,7 +6,7 @@
 #include "event_loop.h"
 #include "target_window_process.h"
 #include "tk_target_window.h"
-#include "wordlark_process.h"
+#include "wordlark_program.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -53,7 +53,7 @@ protected:
     // Presses the hot key and waits until the panel is up and holds the focus.
     void openPanel()
     {
-        const std::size_t shown = m_wordlark.countLogLines("show command panel");
+        const std::size_t shown = m_wordlark.logCount("show command panel");
         pressKeys("super+alt+p");
         ASSERT_TRUE(m_wordlark.waitForLogLine("show command panel", shown + 1));
         ASSERT_TRUE(m_wordlark.waitForPanelShown()) << joined(m_wordlark.logLines());
@@ -69,7 +69,7 @@ protected:
             pressKeys(key);
     }
 
-    WordlarkProcess m_wordlark;
+    WordlarkProgram m_wordlark;
 };
 
 TEST_F(PasteRoadTest, HotKeyTypeTabReturnPastesThePromptIntoTheWindowInFront)
@@ -77,7 +77,7 @@ TEST_F(PasteRoadTest, HotKeyTypeTabReturnPastesThePromptIntoTheWindowInFront)
     const std::string prompt = "Hello there,\nplease review this.\n";
     m_wordlark.writePrompt("greeting.md", prompt);
     TargetWindowProcess target("RoadTarget");
-    m_wordlark.start();
+    ASSERT_TRUE(m_wordlark.start());
 
     enter("gre", {"Tab", "Return"});
 
@@ -101,7 +101,7 @@ TEST_F(PasteRoadTest, EscapeAndExitCloseThePanelWithoutPasting)
 {
     m_wordlark.writePrompt("greeting.md", "Hello");
     TargetWindowProcess target("QuietTarget");
-    m_wordlark.start();
+    ASSERT_TRUE(m_wordlark.start());
 
     enter("gre", {"Escape"});
     EXPECT_TRUE(m_wordlark.waitForPanelHidden());
@@ -127,7 +127,7 @@ TEST_F(PasteRoadTest, EveryFailedRunKeepsThePanelOpenAndPastesNothing)
     m_wordlark.writePrompt("greeting.md", "Hello");
     m_wordlark.writePrompt("broken.md", "\xff\xfe not text");
     TargetWindowProcess target("FailureTarget");
-    m_wordlark.start();
+    ASSERT_TRUE(m_wordlark.start());
 
     struct Case {
         std::string keyword;
@@ -157,7 +157,7 @@ TEST_F(PasteRoadTest, MarkdownWinsOverTextOfTheSameKeyword)
     m_wordlark.writePrompt("review.txt", "from the text file");
     m_wordlark.writePrompt("review.md", "from the markdown file");
     TargetWindowProcess target("PreferenceTarget");
-    m_wordlark.start();
+    ASSERT_TRUE(m_wordlark.start());
 
     enter("review", {"Return"});
 
@@ -172,7 +172,7 @@ TEST_F(PasteRoadTest, TabCyclesThroughTheCandidatesAndReturnPastesTheSelectedOne
     m_wordlark.writePrompt("team-c.md", "text of c");
     m_wordlark.writePrompt("other.md", "other");
     TargetWindowProcess target("CycleTarget");
-    m_wordlark.start();
+    ASSERT_TRUE(m_wordlark.start());
 
     // The first Tab completes the common part, the next ones step through.
     enter("te", {"Tab", "Tab", "Tab", "Return"});
@@ -195,7 +195,7 @@ TEST_F(PasteRoadTest, LineBreaksAndNonAsciiTextArriveByteForByte)
                                "last line without break";
     m_wordlark.writePrompt("unicode.md", prompt);
     TargetWindowProcess target("UnicodeTarget");
-    m_wordlark.start();
+    ASSERT_TRUE(m_wordlark.start());
 
     enter("unicode", {"Return"});
 
@@ -207,7 +207,7 @@ TEST_F(PasteRoadTest, PastesIntoATkWindow)
     const std::string prompt = "Tk gets this: Grüße 👋\nsecond line";
     m_wordlark.writePrompt("tk.md", prompt);
     TkTargetWindow target;
-    m_wordlark.start();
+    ASSERT_TRUE(m_wordlark.start());
 
     enter("tk", {"Return"});
 

@@ -4,7 +4,7 @@
 #include "child_process.h"
 #include "desktop_tools.h"
 #include "event_loop.h"
-#include "wordlark_process.h"
+#include "wordlark_program.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -24,10 +24,10 @@ std::string windowNamed(const std::string& title)
 
 TEST(ShortcutRecordingTest, ARecordedShortcutOpensThePanelAtOnce)
 {
-    WordlarkProcess wordlark;
-    wordlark.start();
+    WordlarkProgram wordlark;
+    ASSERT_TRUE(wordlark.start());
 
-    EXPECT_EQ(wordlark.runAgain({"--settings"}).exitCode, 0);
+    EXPECT_EQ(wordlark.run({"--settings"}).exitCode, 0);
     ASSERT_TRUE(wordlark.waitForLogLine("show settings"));
     std::string settings;
     ASSERT_TRUE(spinUntil([&] { return !(settings = windowNamed("Wordlark Settings")).empty(); }));
@@ -48,7 +48,7 @@ TEST(ShortcutRecordingTest, ARecordedShortcutOpensThePanelAtOnce)
     ASSERT_TRUE(wordlark.waitForPanelHidden());
     runTool({"xdotool", "key", "--clearmodifiers", "super+alt+p"});
     spinFor(std::chrono::milliseconds(300));
-    EXPECT_EQ(wordlark.countLogLines("show command panel"), 1U);
+    EXPECT_EQ(wordlark.logCount("show command panel"), 1U);
 
     // Stored for the next start too.
     const std::string stored = readFile(wordlark.settingsFile());

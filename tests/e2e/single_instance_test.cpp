@@ -4,7 +4,7 @@
 #include "desktop_tools.h"
 #include "event_loop.h"
 #include "temporary_folder.h"
-#include "wordlark_process.h"
+#include "wordlark_program.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -18,7 +18,7 @@ void pressKeys(const std::string& keys)
 }
 
 // Closes the panel and waits until it is gone.
-void closePanel(const WordlarkProcess& wordlark)
+void closePanel(WordlarkProgram& wordlark)
 {
     pressKeys("Escape");
     ASSERT_TRUE(wordlark.waitForPanelHidden());
@@ -26,15 +26,15 @@ void closePanel(const WordlarkProcess& wordlark)
 
 TEST(SingleInstanceTest, ASecondStartOpensThePanelOfTheFirstAndLeavesOneGrab)
 {
-    WordlarkProcess wordlark;
-    wordlark.start();
+    WordlarkProgram wordlark;
+    ASSERT_TRUE(wordlark.start());
 
-    EXPECT_EQ(wordlark.runAgain().exitCode, 0);
+    EXPECT_EQ(wordlark.run().exitCode, 0);
     EXPECT_TRUE(wordlark.waitForLogLine("show command panel", 1));
     EXPECT_TRUE(wordlark.waitForPanelShown());
     closePanel(wordlark);
 
-    EXPECT_EQ(wordlark.runAgain({"--open"}).exitCode, 0);
+    EXPECT_EQ(wordlark.run({"--open"}).exitCode, 0);
     EXPECT_TRUE(wordlark.waitForLogLine("show command panel", 2));
     EXPECT_TRUE(wordlark.waitForPanelShown());
     closePanel(wordlark);
@@ -47,14 +47,14 @@ TEST(SingleInstanceTest, ASecondStartOpensThePanelOfTheFirstAndLeavesOneGrab)
         closePanel(wordlark);
     }
     spinFor(std::chrono::milliseconds(300));
-    EXPECT_EQ(wordlark.countLogLines("show command panel"), 4U);
-    EXPECT_EQ(wordlark.countLogLines("app launched"), 1U);
+    EXPECT_EQ(wordlark.logCount("show command panel"), 4U);
+    EXPECT_EQ(wordlark.logCount("app launched"), 1U);
     EXPECT_TRUE(wordlark.isRunning());
 }
 
 TEST(SingleInstanceTest, TheStoredShortcutAndPreferencesSurviveARestart)
 {
-    WordlarkProcess wordlark;
+    WordlarkProgram wordlark;
     // Control + Shift + K: key code 0x28 with the control and shift bits.
     wordlark.writeSettings(
         {"shortcutKeyCode=40", "shortcutModifiers=4608", "shortcutName=Control + Shift + K"});
@@ -62,8 +62,8 @@ TEST(SingleInstanceTest, TheStoredShortcutAndPreferencesSurviveARestart)
 
     for (std::size_t run = 1; run <= 2; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
-        wordlark.start();
-        EXPECT_EQ(wordlark.countLogLines("register shortcut: Control + Shift + K"), run)
+        ASSERT_TRUE(wordlark.start());
+        EXPECT_EQ(wordlark.logCount("register shortcut: Control + Shift + K"), run)
             << readFile(wordlark.logFile());
 
         pressKeys("ctrl+shift+k");
@@ -74,7 +74,7 @@ TEST(SingleInstanceTest, TheStoredShortcutAndPreferencesSurviveARestart)
         // The default no longer opens anything.
         pressKeys("super+alt+p");
         spinFor(std::chrono::milliseconds(300));
-        EXPECT_EQ(wordlark.countLogLines("show command panel"), run);
+        EXPECT_EQ(wordlark.logCount("show command panel"), run);
 
         wordlark.stop();
         const std::string settingsAfter = readFile(wordlark.settingsFile());

@@ -2,7 +2,7 @@
 // window other than Wordlark's has ever been active.
 
 #include "desktop_tools.h"
-#include "wordlark_process.h"
+#include "wordlark_program.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@ namespace {
 
 TEST(TargetRuleTest, WithNoOtherWindowEverActiveReturnReportsTheMissingTargetAndStays)
 {
-    WordlarkProcess wordlark;
+    WordlarkProgram wordlark;
     wordlark.writePrompt("greeting.md", "Hello");
-    wordlark.start();
+    ASSERT_TRUE(wordlark.start());
 
     runTool({"xdotool", "key", "--clearmodifiers", "super+alt+p"});
     ASSERT_TRUE(wordlark.waitForPanelShown());
@@ -22,7 +22,7 @@ TEST(TargetRuleTest, WithNoOtherWindowEverActiveReturnReportsTheMissingTargetAnd
 
     // The panel's own activation did not make it the target.
     EXPECT_TRUE(wordlark.waitForLogLine("run failed: target application missing"));
-    EXPECT_EQ(wordlark.countLogLines("run succeeded: greeting"), 0U);
+    EXPECT_EQ(wordlark.logCount("run succeeded: greeting"), 0U);
     EXPECT_TRUE(wordlark.panelViewable());
     EXPECT_TRUE(wordlark.panelFocused());
 }

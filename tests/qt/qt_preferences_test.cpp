@@ -165,7 +165,7 @@ TEST_F(QtPreferencesTest, WriteIsSeenAtOnceThroughTheProcess)
 {
     QtPreferences first;
     std::vector<std::string> announced;
-    first.changes().add([&](std::string_view key) {
+    const auto observer = first.changes().add([&](std::string_view key) {
         announced.push_back(std::string(key) + "=" + first.stringValue(key).value_or("<absent>"));
     });
     first.setString("promptFolderPath", "/srv/prompts");

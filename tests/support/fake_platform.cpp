@@ -37,7 +37,7 @@ void FakePlatform::enableLogging()
 
 std::vector<std::string> FakePlatform::logLines() const
 {
-    std::istringstream content(readFile(AppLogger::shared().logFileURL()));
+    std::istringstream content(readFile(AppLogger::shared().logFilePath()));
     std::vector<std::string> lines;
     for (std::string line; std::getline(content, line);)
         lines.push_back(line.size() >= timestampLength ? line.substr(timestampLength) : line);

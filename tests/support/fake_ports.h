@@ -3,6 +3,7 @@
 #include "accessibility_port.h"
 #include "clipboard_port.h"
 #include "file_opener_port.h"
+#include "handler_chain.h"
 #include "hot_key_port.h"
 #include "input_source_port.h"
 #include "key_monitor_port.h"
@@ -167,99 +168,85 @@ public:
     struct Registration {
         std::uint32_t keyCode = 0;
         std::uint32_t modifiers = 0;
-        std::uint32_t signature = 0;
-        std::uint32_t id = 0;
+        std::function<void()> onPressed;
     };
 
-    HandlerRef installHandler(std::function<void()> handler) override
+    Result registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
+                          std::function<void()> onPressed) override
     {
-        const HandlerRef ref = ++m_lastRef;
-        handlers.emplace(ref, std::move(handler));
-        calls.push_back("install handler " + std::to_string(ref));
-        return ref;
-    }
-    void removeHandler(HandlerRef handler) override
-    {
-        handlers.erase(handler);
-        calls.push_back("remove handler " + std::to_string(handler));
-    }
-    std::optional<HotKeyRef> registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
-                                            std::uint32_t signature, std::uint32_t id) override
-    {
-        calls.push_back("register " + std::to_string(keyCode) + " " + std::to_string(modifiers));
+        m_state->calls.push_back("register " + std::to_string(keyCode) + " " +
+                                 std::to_string(modifiers));
         if (onRegister)
             onRegister();
-        if (refuse)
-            return std::nullopt;
-        const HotKeyRef ref = ++m_lastRef;
-        registered.emplace(ref, Registration{keyCode, modifiers, signature, id});
-        return ref;
-    }
-    void unregisterHotKey(HotKeyRef hotKey) override
-    {
-        registered.erase(hotKey);
-        calls.push_back("unregister " + std::to_string(hotKey));
+        if (refusal)
+            return *refusal;
+        const std::uint64_t id = ++m_state->lastId;
+        m_state->registered.emplace(id, Registration{keyCode, modifiers, std::move(onPressed)});
+        // Like the real one, a registration may outlive the port.
+        return Subscription([weakState = std::weak_ptr<State>(m_state), id] {
+            if (const auto state = weakState.lock()) {
+                state->registered.erase(id);
+                state->calls.push_back("unregister " + std::to_string(id));
+            }
+        });
     }
 
-    // A press of a registered combination: every installed handler is called,
-    // as the platform's event dispatch would.
+    // A press of each registered combination, as the platform's event
+    // dispatch would report it.
     void press()
     {
-        if (registered.empty())
-            return;
-        const auto current = handlers;
+        const auto current = m_state->registered;
         for (const auto& entry : current)
-            entry.second();
+            entry.second.onPressed();
     }
 
-    std::map<HandlerRef, std::function<void()>> handlers;
-    std::map<HotKeyRef, Registration> registered;
-    std::vector<std::string> calls;
-    // Makes the system refuse every combination.
-    bool refuse = false;
+    const std::map<std::uint64_t, Registration>& registered() const { return m_state->registered; }
+    const std::vector<std::string>& calls() const { return m_state->calls; }
+
+    // Makes the desktop refuse every combination, for this reason.
+    std::optional<HotKeyRefusal> refusal;
     std::function<void()> onRegister;
 
 private:
-    std::uint64_t m_lastRef = 0;
+    struct State {
+        std::map<std::uint64_t, Registration> registered;
+        std::vector<std::string> calls;
+        std::uint64_t lastId = 0;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
 };
 
 class FakeKeyMonitor final : public KeyMonitorPort {
 public:
-    std::optional<Token> addLocalMonitor(Handler handler) override
+    Subscription addLocalMonitor(Handler handler) override
     {
-        if (!giveTokens) {
-            calls.push_back("add (no token)");
-            return std::nullopt;
+        if (!giveMonitors) {
+            m_calls->push_back("add (none)");
+            return {};
         }
-        const Token token = ++m_lastToken;
-        monitors.emplace(token, std::make_shared<Handler>(std::move(handler)));
-        calls.push_back("add " + std::to_string(token));
-        return token;
-    }
-    void removeMonitor(Token token) override
-    {
-        monitors.erase(token);
-        calls.push_back("remove " + std::to_string(token));
+        const std::string number = std::to_string(++m_lastNumber);
+        m_calls->push_back("add " + number);
+        auto monitor = std::make_shared<Subscription>(m_monitors.add(
+            [handler = std::move(handler)](const KeyDownEvent& event) { return !handler(event); }));
+        return Subscription([monitor, calls = m_calls, number] {
+            monitor->reset();
+            calls->push_back("remove " + number);
+        });
     }
 
     // A key press in one of the application's windows; returns whether it
     // goes on to the window.
-    bool keyDown(const KeyDownEvent& event)
-    {
-        const auto current = monitors;
-        for (const auto& entry : current) {
-            if (!(*entry.second)(event))
-                return false;
-        }
-        return true;
-    }
+    bool keyDown(const KeyDownEvent& event) { return !m_monitors.dispatch(event); }
+    std::size_t monitorCount() const { return m_monitors.size(); }
+    const std::vector<std::string>& calls() const { return *m_calls; }
 
-    std::map<Token, std::shared_ptr<Handler>> monitors;
-    std::vector<std::string> calls;
-    bool giveTokens = true;
+    bool giveMonitors = true;
 
 private:
-    Token m_lastToken = 0;
+    HandlerChain<const KeyDownEvent&> m_monitors;
+    std::shared_ptr<std::vector<std::string>> m_calls =
+        std::make_shared<std::vector<std::string>>();
+    int m_lastNumber = 0;
 };
 
 } // namespace wordlark::test

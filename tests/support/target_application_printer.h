@@ -10,7 +10,7 @@ namespace wordlark {
 inline void PrintTo(const TargetApplication& application, std::ostream* out)
 {
     *out << "{window " << application.windowId << ", pid " << application.processId << ", class "
-         << application.bundleIdentifier.value_or("(none)") << "}";
+         << application.windowClass.value_or("(none)") << "}";
 }
 
 } // namespace wordlark

@@ -1,11 +1,11 @@
 #include "command_panel_controller.h"
 #include "command_panel_model.h"
 #include "command_panel_view.h"
+#include "command_panel_window.h"
 #include "command_text_field.h"
 #include "desktop_tools.h"
 #include "event_loop.h"
 #include "fake_platform.h"
-#include "input_source_service.h"
 #include "message_label.h"
 #include "preference_keys.h"
 
@@ -30,21 +30,33 @@ protected:
 
     void showPanel()
     {
-        QWidget& window = *controller.window();
-        controller.model().reset();
-        ASSERT_TRUE(test::showAndActivate(window));
-        controller.inputSourceService().switchToRomanInputSourceIfNeeded();
-        ASSERT_TRUE(spinUntil([&] { return controller.view().field().hasFocus(); }));
+        // Shown and focused the test's way first: the window manager needs a
+        // moment with a window shown again.
+        ASSERT_TRUE(test::showAndActivate(window()));
+        controller.show(std::nullopt);
+        ASSERT_TRUE(spinUntil([&] { return view().field().hasFocus(); }));
     }
+
+    QWidget& window() const { return *m_window->window(); }
+    CommandPanelView& view() const { return m_window->view(); }
 
     test::FakePlatform platform;
     test::TemporaryFolder prompts;
-    CommandPanelController controller;
+
+private:
+    CommandPanelWindow* m_window = nullptr;
+
+protected:
+    CommandPanelController controller{[this](CommandPanelModel& model) {
+        auto window = std::make_unique<CommandPanelWindow>(model);
+        m_window = window.get();
+        return window;
+    }};
 };
 
 TEST_F(CommandPanelTest, isOneFloatingToolWindowWithoutFrame)
 {
-    QWidget& window = *controller.window();
+    QWidget& window = this->window();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Wordlark"));
     EXPECT_EQ(window.size(), QSize(520, 120));
     EXPECT_EQ(window.windowType(), Qt::Tool);
@@ -58,15 +70,14 @@ TEST_F(CommandPanelTest, typingWritesTheKeywordAndTabShowsTheCompletion)
     prompts.write("reports.txt", "rs");
     showPanel();
 
-    QTest::keyClicks(&controller.view().field(), QStringLiteral("re"));
+    QTest::keyClicks(&view().field(), QStringLiteral("re"));
     EXPECT_EQ(controller.model().keyword(), "re");
     EXPECT_EQ(controller.model().message(), "");
 
-    QTest::keyClick(&controller.view().field(), Qt::Key_Tab);
-    EXPECT_EQ(controller.view().field().text(), QStringLiteral("report"));
-    EXPECT_EQ(controller.view().field().cursorPosition(), 6);
-    EXPECT_EQ(controller.view().messageLabel().text(),
-              QStringLiteral("2 commands: report  reports"));
+    QTest::keyClick(&view().field(), Qt::Key_Tab);
+    EXPECT_EQ(view().field().text(), QStringLiteral("report"));
+    EXPECT_EQ(view().field().cursorPosition(), 6);
+    EXPECT_EQ(view().messageLabel().text(), QStringLiteral("2 commands: report  reports"));
 }
 
 TEST_F(CommandPanelTest, aChangeFromTheModelIsShownOnTheNextTurn)
@@ -74,21 +85,21 @@ TEST_F(CommandPanelTest, aChangeFromTheModelIsShownOnTheNextTurn)
     showPanel();
     controller.model().setMessage("No prompt found: x in /p");
     EXPECT_TRUE(spinUntil([&] {
-        return controller.view().messageLabel().text() == QStringLiteral("No prompt found: x in /p");
+        return view().messageLabel().text() == QStringLiteral("No prompt found: x in /p");
     }));
 }
 
 TEST_F(CommandPanelTest, theMessageRowKeepsItsSpaceAndShowsAtMostThreeLines)
 {
     showPanel();
-    EXPECT_GE(controller.view().messageLabel().height(), 42);
+    EXPECT_GE(view().messageLabel().height(), 42);
 
     std::string longMessage;
     for (int i = 0; i < 60; ++i)
         longMessage += "candidate" + std::to_string(i) + "  ";
     controller.model().setMessage(longMessage);
-    ASSERT_TRUE(spinUntil([&] { return !controller.view().messageLabel().text().isEmpty(); }));
-    const QStringList lines = controller.view().messageLabel().visibleLines();
+    ASSERT_TRUE(spinUntil([&] { return !view().messageLabel().text().isEmpty(); }));
+    const QStringList lines = view().messageLabel().visibleLines();
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines.last().endsWith(QChar(0x2026)));
 }
@@ -99,7 +110,7 @@ TEST_F(CommandPanelTest, finishAndCancelRestoreTheLayoutThenHide)
 {
     bool visibleWhenRestored = false;
     platform.inputSource.onSelect = [&](const std::string&) {
-        visibleWhenRestored = controller.window()->isVisible();
+        visibleWhenRestored = window().isVisible();
     };
     for (const auto key : {Qt::Key_Escape, Qt::Key_Return}) {
         SCOPED_TRACE(QTest::toString(key));
@@ -108,11 +119,11 @@ TEST_F(CommandPanelTest, finishAndCancelRestoreTheLayoutThenHide)
         platform.inputSource.selections.clear();
         controller.model().setKeyword("exit");
 
-        QTest::keyClick(&controller.view().field(), key);
+        QTest::keyClick(&view().field(), key);
 
         EXPECT_EQ(platform.inputSource.selections, std::vector<std::string>{"ru"});
         EXPECT_TRUE(visibleWhenRestored);
-        EXPECT_FALSE(controller.window()->isVisible());
+        EXPECT_FALSE(window().isVisible());
         EXPECT_EQ(platform.logLines().back(), "input source restored");
     }
 }
@@ -121,8 +132,8 @@ TEST_F(CommandPanelTest, escapeWithoutCancelActionDoesNothing)
 {
     showPanel();
     controller.model().setOnCancelled(nullptr);
-    QTest::keyClick(&controller.view().field(), Qt::Key_Escape);
-    EXPECT_TRUE(controller.window()->isVisible());
+    QTest::keyClick(&view().field(), Qt::Key_Escape);
+    EXPECT_TRUE(window().isVisible());
 }
 
 TEST_F(CommandPanelTest, switchingTurnedOffWhileShownRestoresNothing)
@@ -130,9 +141,9 @@ TEST_F(CommandPanelTest, switchingTurnedOffWhileShownRestoresNothing)
     showPanel();
     platform.preferences.setBool(PreferenceKeys::switchToRomanInputSource, false);
     platform.inputSource.selections.clear();
-    QTest::keyClick(&controller.view().field(), Qt::Key_Escape);
+    QTest::keyClick(&view().field(), Qt::Key_Escape);
     EXPECT_TRUE(platform.inputSource.selections.empty());
-    EXPECT_FALSE(controller.window()->isVisible());
+    EXPECT_FALSE(window().isVisible());
 }
 
 } // namespace

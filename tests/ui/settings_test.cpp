@@ -7,6 +7,7 @@
 #include "event_loop.h"
 #include "fake_platform.h"
 #include "preference_keys.h"
+#include "qt_display.h"
 #include "qt_main_queue.h"
 #include "settings_view.h"
 #include "settings_window_controller.h"
@@ -259,7 +260,7 @@ TEST_F(SettingsTest, switchingLoggingWritesItsFirstAndLastRecords)
 
 TEST_F(SettingsTest, openAndClearLogWorkWhileLoggingIsOff)
 {
-    const auto log = AppLogger::shared().logFileURL();
+    const auto log = AppLogger::shared().logFilePath();
     button("openLogButton").click();
     EXPECT_EQ(platform.fileOpener.opened, std::vector<std::string>{log.string()});
     ASSERT_TRUE(std::filesystem::exists(log));
@@ -317,13 +318,13 @@ TEST_F(SettingsTest, recordTurnsTheRowOrangeAndCancelPutsItBack)
     ASSERT_TRUE(spinUntil([&] { return label("shortcutLabel").text() == "Press shortcut..."; }));
     EXPECT_EQ(textColour(label("shortcutLabel")), orange);
     EXPECT_EQ(button("recordButton").text(), QStringLiteral("Cancel"));
-    EXPECT_EQ(platform.keyMonitor.monitors.size(), 1U);
+    EXPECT_EQ(platform.keyMonitor.monitorCount(), 1U);
 
     button("recordButton").click();
     ASSERT_TRUE(spinUntil([&] { return label("shortcutLabel").text() == "Command + Option + P"; }));
     EXPECT_NE(textColour(label("shortcutLabel")), orange);
     EXPECT_EQ(button("recordButton").text(), QStringLiteral("Record"));
-    EXPECT_TRUE(platform.keyMonitor.monitors.empty());
+    EXPECT_TRUE(platform.keyMonitor.monitorCount() == 0u);
     EXPECT_FALSE(platform.preferences.contains(PreferenceKeys::shortcutKeyCode));
 }
 
@@ -335,7 +336,7 @@ TEST_F(SettingsTest, closingTheWindowStopsTheRecording)
 
     window().close();
     EXPECT_FALSE(view().shortcutRecorder().isRecording());
-    EXPECT_TRUE(platform.keyMonitor.monitors.empty());
+    EXPECT_TRUE(platform.keyMonitor.monitorCount() == 0u);
     EXPECT_FALSE(platform.preferences.contains(PreferenceKeys::shortcutKeyCode));
 
     // Shown again, with the row as it was before recording.
@@ -350,8 +351,8 @@ protected:
     SettingsKeyboardTest() { platform.enableLogging(); }
 
     QtMainQueue mainQueue;
-    x11::X11HotKey hotKey;
-    x11::X11KeyMonitor keyMonitor;
+    x11::X11HotKey hotKey{test::qtDisplay()};
+    x11::X11KeyMonitor keyMonitor{test::qtDisplay()};
     Platform::Installation installation{PlatformPorts{
         .preferences = &platform.preferences,
         .clipboard = &platform.clipboard,
@@ -379,22 +380,22 @@ TEST_F(SettingsKeyboardTest, escapeStopsRecordingWithoutStoring)
 
 TEST_F(SettingsKeyboardTest, aRecordedShortcutIsStoredShownAndOpensThePanel)
 {
-    const auto delegate = AppDelegate::create();
-    delegate->applicationDidFinishLaunching();
-    delegate->showSettings();
-    SettingsWindowController* settings = delegate->settingsWindowController();
+    AppDelegate delegate;
+    delegate.applicationDidFinishLaunching();
+    delegate.showSettings();
+    SettingsWindowController* settings = delegate.settingsWindowController();
     ASSERT_NE(settings, nullptr);
     QWidget& settingsWindow = *settings->window();
     ASSERT_TRUE(test::showAndActivate(settingsWindow));
     int announcements = 0;
-    const auto observer = ShortcutStore::shortcutDidChange().add([&] { ++announcements; });
+    auto observer = ShortcutStore::shortcutDidChange().add([&] { ++announcements; });
 
     child<QPushButton>(settingsWindow, "recordButton").click();
     press("super+alt+k");
     QLabel& name = child<QLabel>(settingsWindow, "shortcutLabel");
     ASSERT_TRUE(spinUntil([&] { return name.text() == "Option + Command + K"; }))
         << name.text().toStdString();
-    ShortcutStore::shortcutDidChange().remove(observer);
+    observer.reset();
     EXPECT_EQ(ShortcutStore().shortcut(), (ShortcutOption{40, 0x0900, "Option + Command + K"}));
     EXPECT_EQ(announcements, 1);
     EXPECT_NE(textColour(name), orange);
@@ -416,17 +417,17 @@ TEST_F(SettingsKeyboardTest, aRecordedShortcutIsStoredShownAndOpensThePanel)
 TEST_F(SettingsTest, theSecondRequestShowsTheSameWindowCentredAgain)
 {
     platform.enableLogging();
-    const auto delegate = AppDelegate::create();
-    delegate->showSettings();
-    SettingsWindowController* first = delegate->settingsWindowController();
+    AppDelegate delegate;
+    delegate.showSettings();
+    SettingsWindowController* first = delegate.settingsWindowController();
     ASSERT_NE(first, nullptr);
     QWidget& shown = *first->window();
     ASSERT_TRUE(spinUntil([&] { return shown.windowHandle()->isExposed(); }));
 
     shown.close();
     shown.move(5, 5);
-    delegate->showSettings();
-    EXPECT_EQ(delegate->settingsWindowController(), first);
+    delegate.showSettings();
+    EXPECT_EQ(delegate.settingsWindowController(), first);
     ASSERT_TRUE(spinUntil([&] { return shown.isVisible(); }));
     // Within the window frame's few pixels of the screen's centre.
     const QPoint screenCentre = shown.screen()->availableGeometry().center();

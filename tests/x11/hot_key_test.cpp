@@ -1,13 +1,16 @@
+#include "app_controller.h"
 #include "hot_key_service.h"
 #include "in_memory_preferences.h"
 #include "keyboard_layout.h"
 #include "platform.h"
+#include "qt_display.h"
 #include "qt_main_queue.h"
+#include "shortcut_store.h"
 #include "temporary_folder.h"
-#include "x11_connection.h"
 #include "x11_hot_key.h"
 #include "x11_test_main.h"
 #include "x11_test_tools.h"
+#include "x11_workspace.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
@@ -112,9 +115,10 @@ class HotKeyTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        const auto sentinel = sentinelPort.registerHotKey(0x6F, control | shift, 0, 0); // F12
-        ASSERT_TRUE(sentinel);
-        sentinelPort.installHandler([this] { ++sentinelPresses; });
+        auto sentinel = sentinelPort.registerHotKey(0x6F, control | shift, // F12
+                                                    [this] { ++sentinelPresses; });
+        ASSERT_TRUE(std::holds_alternative<Subscription>(sentinel));
+        m_sentinel = std::move(std::get<Subscription>(sentinel));
         service->onPressed = [this] {
             ++presses;
         };
@@ -141,19 +145,26 @@ protected:
 
     InMemoryPreferences preferences;
     QtMainQueue mainQueue;
-    x11::X11HotKey hotKey;
-    Platform::Installation installation{
-        PlatformPorts{.preferences = &preferences, .mainQueue = &mainQueue, .hotKey = &hotKey}};
-    x11::X11HotKey sentinelPort;
+    x11::X11Workspace workspace{test::qtDisplay()};
+    x11::X11HotKey hotKey{test::qtDisplay()};
+    Platform::Installation installation{PlatformPorts{.preferences = &preferences,
+                                                      .workspace = &workspace,
+                                                      .mainQueue = &mainQueue,
+                                                      .hotKey = &hotKey}};
+    x11::X11HotKey sentinelPort{test::qtDisplay()};
     int sentinelPresses = 0;
     std::shared_ptr<HotKeyService> service = HotKeyService::create();
     int presses = 0;
+
+private:
+    Subscription m_sentinel;
 };
 
 TEST_F(HotKeyTest, APressRunsOnPressedOnceAfterThePlatformsHandlerReturned)
 {
     std::vector<int> seenInDispatch;
-    hotKey.installHandler([&] { seenInDispatch.push_back(presses); });
+    const auto witness =
+        hotKey.registerHotKey(35, command | option, [&] { seenInDispatch.push_back(presses); });
     service->registerShortcut({35, command | option, "Command + Option + P"});
 
     press({"super+alt+p"});
@@ -183,12 +194,11 @@ TEST_F(HotKeyTest, LockModifiersDoNotMatter)
 // (detectable) or as release and press pairs (the default).
 void setDetectableAutoRepeat(bool detectable)
 {
-    const auto x = x11::X11Connection::fromQt();
-    ASSERT_TRUE(x);
+    xcb_connection_t* connection = test::qtDisplay().connection();
     std::free(xcb_xkb_per_client_flags_reply(
-        x->connection,
+        connection,
         xcb_xkb_per_client_flags(
-            x->connection, XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT,
+            connection, XCB_XKB_ID_USE_CORE_KBD, XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT,
             detectable ? XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT : 0, 0, 0, 0),
         nullptr));
 }
@@ -234,6 +244,7 @@ TEST_F(HotKeyTest, ACombinationAnotherClientHoldsIsRefusedWholly)
     ASSERT_TRUE(other.grab(keyG, controlAlt | XCB_MOD_MASK_LOCK));
 
     service->registerShortcut({5, control | option, "Control + Option + G"});
+    EXPECT_EQ(service->refusal(), HotKeyRefusal::heldByAnotherProgram);
     press({"ctrl+alt+g"});
     EXPECT_EQ(presses, 0);
     EXPECT_TRUE(other.grab(keyG, controlAlt)) << "half a grab was left behind";
@@ -251,6 +262,7 @@ TEST_F(HotKeyTest, AKeyWithoutPositionIsRefusedAndNeverGrabbedAsAnyKey)
     for (const std::uint32_t keyCode : {0x37u /* the Command key itself */, 0x34u, 70000u}) {
         SCOPED_TRACE(keyCode);
         service->registerShortcut({keyCode, command | option, "Command + Option + ?"});
+        EXPECT_EQ(service->refusal(), HotKeyRefusal::keyNotInKeymap);
         OtherClient other;
         EXPECT_FALSE(other.heldElsewhere(keyQ, superAlt));
         EXPECT_FALSE(other.heldElsewhere(keyP, superAlt));
@@ -301,6 +313,22 @@ TEST_F(HotKeyTest, TheGrabFollowsAModifierMappingChange)
     EXPECT_FALSE(other.heldElsewhere(keyP, superAlt));
     press({"super+alt+p"});
     EXPECT_EQ(presses, 1);
+}
+
+// The refusal travels to the application's rules with its reason, and the
+// next free combination clears it.
+TEST_F(HotKeyTest, TheControllerLearnsWhyTheStoredShortcutWasRefused)
+{
+    OtherClient other;
+    ASSERT_TRUE(other.grab(keyP, superAlt));
+    const auto controller = AppController::create({});
+    controller->applicationDidFinishLaunching();
+    EXPECT_EQ(controller->hotKeyRefusal(), HotKeyRefusal::heldByAnotherProgram);
+
+    other.ungrab(keyP, superAlt);
+    ShortcutStore().setShortcut({35, command | option, "Command + Option + P"});
+    EXPECT_FALSE(controller->hotKeyRefusal());
+    EXPECT_TRUE(other.heldElsewhere(keyP, superAlt));
 }
 
 TEST_F(HotKeyTest, DestroyingTheServiceReleasesTheGrab)

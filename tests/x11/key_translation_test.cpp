@@ -1,11 +1,10 @@
 #include "key_down_event.h"
 #include "keyboard_layout.h"
 #include "modifier_mapping.h"
+#include "qt_display.h"
 #include "temporary_folder.h"
 #include "virtual_key_map.h"
 #include "virtual_key_table.h"
-#include "x11_connection.h"
-#include "x11_keymap.h"
 #include "x11_test_main.h"
 #include "x11_test_tools.h"
 
@@ -19,18 +18,11 @@ namespace {
 
 class KeyTranslationTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        const auto x = X11Connection::fromQt();
-        ASSERT_TRUE(x);
-        connection = x->connection;
-        keymap.emplace(connection);
-    }
     // Back to Xvfb's own keymap, modifier mapping included.
     void TearDown() override { test::KeyboardLayout::set("us"); }
 
-    xcb_connection_t* connection = nullptr;
-    std::optional<X11Keymap> keymap;
+    xcb_connection_t* connection = test::qtDisplay().connection();
+    X11Keymap* keymap = &test::qtDisplay().keymap();
 };
 
 TEST_F(KeyTranslationTest, EveryTableEntryRoundTripsThroughTheServersKeymap)

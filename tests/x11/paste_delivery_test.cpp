@@ -3,9 +3,9 @@
 #include "fake_platform.h"
 #include "paste_service.h"
 #include "qt_clipboard.h"
+#include "qt_display.h"
 #include "target_application_printer.h"
 #include "target_window_process.h"
-#include "x11_connection.h"
 #include "x11_keystroke.h"
 #include "x11_test_main.h"
 #include "x11_workspace.h"
@@ -20,9 +20,9 @@ namespace {
 using test::TargetWindowProcess;
 using namespace std::chrono_literals;
 
-X11Connection qt()
+X11Display& qt()
 {
-    return X11Connection::fromQt().value();
+    return test::qtDisplay();
 }
 
 void xdotool(const std::string& command, const TargetWindowProcess& window)
@@ -45,7 +45,7 @@ public:
     int count = 0;
 
 private:
-    X11Keystroke m_keystroke{qt().connection};
+    X11Keystroke m_keystroke{qt()};
 };
 
 // The paste service over the real workspace, keystroke and clipboard; the

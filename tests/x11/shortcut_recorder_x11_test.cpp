@@ -62,11 +62,7 @@ protected:
         model = ShortcutRecorderModel::create();
     }
 
-    void TearDown() override
-    {
-        ShortcutStore::shortcutDidChange().remove(m_didChange);
-        test::KeyboardLayout::set("us");
-    }
+    void TearDown() override { test::KeyboardLayout::set("us"); }
 
     // Types the keys into the window, then Shift_R, which is no key-down for
     // the monitor and so always reaches the window; returns once it has, so
@@ -90,7 +86,7 @@ protected:
     }
 
     InMemoryPreferences preferences;
-    x11::X11KeyMonitor keyMonitor;
+    x11::X11KeyMonitor keyMonitor{test::qtDisplay()};
     Platform::Installation installation{
         PlatformPorts{.preferences = &preferences, .keyMonitor = &keyMonitor}};
     KeyWindow window;
@@ -98,7 +94,7 @@ protected:
     int notifications = 0;
 
 private:
-    ObserverList<>::Id m_didChange = 0;
+    Subscription m_didChange;
 };
 
 TEST_F(ShortcutRecorderX11Test, RecordsRealKeyPressesByPosition)

@@ -1,5 +1,5 @@
+#include "qt_display.h"
 #include "x11_accessibility.h"
-#include "x11_connection.h"
 #include "x11_test_main.h"
 
 #include <cstdlib>
@@ -18,9 +18,7 @@ using Connection = std::unique_ptr<xcb_connection_t, Disconnect>;
 
 TEST(X11AccessibilityTest, TrustedOnTheServerQtRunsOn)
 {
-    const auto qt = X11Connection::fromQt();
-    ASSERT_TRUE(qt);
-    X11Accessibility accessibility(qt->connection);
+    X11Accessibility accessibility(test::qtDisplay().connection());
     EXPECT_TRUE(accessibility.isTrusted(false));
     EXPECT_TRUE(accessibility.isTrusted(true));
 }

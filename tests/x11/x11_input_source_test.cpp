@@ -4,8 +4,8 @@
 #include "input_source_service.h"
 #include "keyboard_layout.h"
 #include "preference_keys.h"
+#include "qt_display.h"
 #include "target_window_process.h"
-#include "x11_connection.h"
 #include "x11_input_source.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ using Lines = std::vector<std::string>;
 
 xcb_connection_t* qtConnection()
 {
-    return X11Connection::fromQt().value().connection;
+    return test::qtDisplay().connection();
 }
 
 constexpr const char* russian = "0:Russian";
@@ -45,7 +45,7 @@ TEST_P(X11InputSourceLayoutTest, ListsTheGroupsInOrderAndTellsWhichTypeLatinLett
 {
     const LayoutCase& row = GetParam();
     test::KeyboardLayout layout(row.layouts, row.variants);
-    X11InputSource inputSource(qtConnection());
+    X11InputSource inputSource(test::qtDisplay());
 
     ASSERT_EQ(inputSource.enabledSources(), row.sources);
     for (std::size_t i = 0; i < row.sources.size(); ++i) {
@@ -92,7 +92,7 @@ protected:
 TEST_F(X11InputSourceTest, SelectLocksTheGroupTheKeyboardThenTypes)
 {
     test::KeyboardLayout layout("ru,us");
-    X11InputSource inputSource(qtConnection());
+    X11InputSource inputSource(test::qtDisplay());
 
     inputSource.select(english);
     EXPECT_EQ(inputSource.currentSource(), english);
@@ -106,7 +106,7 @@ TEST_F(X11InputSourceTest, SelectLocksTheGroupTheKeyboardThenTypes)
 TEST_F(X11InputSourceTest, IdsThatNameNoGroupOfTheKeymapNowAreIgnored)
 {
     test::KeyboardLayout layout("ru,us");
-    X11InputSource inputSource(qtConnection());
+    X11InputSource inputSource(test::qtDisplay());
     inputSource.select(english);
 
     for (const std::string id : {"", "1", ":English (US)", "x:Russian", "-1:Russian", "4:Russian",
@@ -122,7 +122,7 @@ TEST_F(X11InputSourceTest, IdsThatNameNoGroupOfTheKeymapNowAreIgnored)
 TEST_F(X11InputSourceTest, AnIdFromBeforeAKeymapChangeSelectsNothingWhenItsGroupChanged)
 {
     test::KeyboardLayout layout("ru,us");
-    X11InputSource inputSource(qtConnection());
+    X11InputSource inputSource(test::qtDisplay());
     inputSource.select(english);
 
     // The group is gone.
@@ -148,7 +148,7 @@ protected:
 
     test::KeyboardLayout layout{"ru,us"};
     test::FakePlatform platform;
-    X11InputSource inputSource{qtConnection()};
+    X11InputSource inputSource{test::qtDisplay()};
     Platform::Installation realInputSource{[this] {
         PlatformPorts ports{.preferences = &platform.preferences,
                             .clipboard = &platform.clipboard,

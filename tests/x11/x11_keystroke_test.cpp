@@ -2,8 +2,8 @@
 #include "event_loop.h"
 #include "keyboard_layout.h"
 #include "qt_clipboard.h"
+#include "qt_display.h"
 #include "target_window_process.h"
-#include "x11_connection.h"
 #include "x11_input_source.h"
 #include "x11_keystroke.h"
 #include "xcb_reply.h"
@@ -21,7 +21,7 @@ using test::TargetWindowProcess;
 
 xcb_connection_t* qtConnection()
 {
-    return X11Connection::fromQt().value().connection;
+    return test::qtDisplay().connection();
 }
 
 // The keycodes that are down on the server now.
@@ -61,7 +61,10 @@ class X11KeystrokeTest : public testing::TestWithParam<KeystrokeCase> {
 protected:
     // One keystroke object for every case, so that it has to follow each
     // keymap change the cases make.
-    static void SetUpTestSuite() { s_keystroke = std::make_unique<X11Keystroke>(qtConnection()); }
+    static void SetUpTestSuite()
+    {
+        s_keystroke = std::make_unique<X11Keystroke>(test::qtDisplay());
+    }
     static void TearDownTestSuite() { s_keystroke.reset(); }
 
     static inline std::unique_ptr<X11Keystroke> s_keystroke;
@@ -71,7 +74,7 @@ TEST_P(X11KeystrokeTest, TheFocusedFieldReceivesExactlyOnePaste)
 {
     const KeystrokeCase& row = GetParam();
     test::KeyboardLayout layout(row.layouts);
-    X11InputSource inputSource(qtConnection());
+    X11InputSource inputSource(test::qtDisplay());
     const auto sources = inputSource.enabledSources();
     ASSERT_LT(row.lockedGroup, static_cast<int>(sources.size()));
     inputSource.select(sources[row.lockedGroup]);

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "desktop_tools.h"
-#include "x11_connection.h"
-#include "x11_keymap.h"
+#include "qt_display.h"
 
 #include <QWidget>
 #include <QWindow>
@@ -34,10 +33,10 @@ inline void moveSuperToMod3(const std::filesystem::path& folder, const std::stri
     }
     std::ofstream(file, std::ios::trunc) << keymap;
 
-    x11::X11Keymap watcher(x11::X11Connection::fromQt().value().connection);
-    const auto before = watcher.changeCount();
+    const x11::X11Display& watcher = qtDisplay();
+    const auto before = watcher.keymapChangeCount();
     runTool({"xkbcomp", "-w", "0", file.string(), display});
-    ASSERT_TRUE(spinUntil([&] { return watcher.changeCount() > before; }));
+    ASSERT_TRUE(spinUntil([&] { return watcher.keymapChangeCount() > before; }));
 }
 
 } // namespace wordlark::test

@@ -1,9 +1,9 @@
 #include "child_process.h"
 #include "event_loop.h"
+#include "qt_display.h"
 #include "target_application_printer.h"
 #include "target_window_process.h"
 #include "window_reader.h"
-#include "x11_connection.h"
 #include "x11_test_main.h"
 #include "x11_workspace.h"
 #include "xcb_reply.h"
@@ -18,9 +18,9 @@ namespace {
 using test::TargetWindowProcess;
 using namespace std::chrono_literals;
 
-X11Connection qt()
+X11Display& qt()
 {
-    return X11Connection::fromQt().value();
+    return test::qtDisplay();
 }
 
 void runXdotool(const std::vector<std::string>& arguments)
@@ -38,19 +38,19 @@ void activateWithXdotool(const TargetWindowProcess& window)
 // Writes the root's _NET_ACTIVE_WINDOW as a window manager would.
 void writeActiveWindowProperty(xcb_window_t window)
 {
-    const X11Connection x = qt();
+    X11Display& x = qt();
     const XcbReply<xcb_generic_error_t> error(xcb_request_check(
-        x.connection, xcb_change_property_checked(x.connection, XCB_PROP_MODE_REPLACE, x.root,
-                                                  x.atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 32,
-                                                  1, &window)));
+        x.connection(), xcb_change_property_checked(x.connection(), XCB_PROP_MODE_REPLACE, x.root(),
+                                                    x.atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW,
+                                                    32, 1, &window)));
     ASSERT_FALSE(error);
 }
 
 std::uint32_t rootEventMask()
 {
-    const X11Connection x = qt();
+    X11Display& x = qt();
     const XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
-        x.connection, xcb_get_window_attributes(x.connection, x.root), nullptr));
+        x.connection(), xcb_get_window_attributes(x.connection(), x.root()), nullptr));
     return attributes ? attributes->your_event_mask : 0;
 }
 
@@ -82,7 +82,7 @@ class X11WorkspaceTest : public testing::Test {
 protected:
     X11WorkspaceTest()
     {
-        m_workspace.activations().add(
+        m_reportObserver = m_workspace.activations().add(
             [this](const TargetApplication& application) { reports.push_back(application); });
     }
 
@@ -108,6 +108,9 @@ protected:
 
     X11Workspace m_workspace{qt()};
     std::vector<TargetApplication> reports;
+
+private:
+    Subscription m_reportObserver;
 };
 
 TEST_F(X11WorkspaceTest, TheFrontmostApplicationIsTheActiveWindowWithItsPidAndClass)
@@ -120,8 +123,9 @@ TEST_F(X11WorkspaceTest, TheFrontmostApplicationIsTheActiveWindowWithItsPidAndCl
 TEST_F(X11WorkspaceTest, AWindowWithoutPidOrClassHasProcessZeroAndNoBundleIdentifier)
 {
     BareWindow bare;
-    ASSERT_TRUE(test::spinUntil(
-        [&] { return WindowReader(qt().connection, qt().atom("_NET_WM_PID")).exists(bare.id()); }));
+    ASSERT_TRUE(test::spinUntil([&] {
+        return WindowReader(qt().connection(), qt().atom("_NET_WM_PID")).exists(bare.id());
+    }));
     runXdotool({"windowactivate", "--sync", std::to_string(bare.id())});
     EXPECT_EQ(m_workspace.frontmostApplication(), (TargetApplication{bare.id(), 0, std::nullopt}));
 }
@@ -209,7 +213,7 @@ TEST_F(X11WorkspaceTest, ActivateRefusesAWindowThatIsGone)
 {
     TargetWindowProcess target("GoneTarget");
     const TargetApplication gone = target.application();
-    const WindowReader windows(qt().connection, qt().atom("_NET_WM_PID"));
+    const WindowReader windows(qt().connection(), qt().atom("_NET_WM_PID"));
     target.quit();
     ASSERT_TRUE(test::spinUntil([&] { return !windows.exists(gone.windowId); }));
     test::spinFor(100ms);

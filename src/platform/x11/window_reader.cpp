@@ -103,7 +103,7 @@ std::optional<TargetApplication> WindowReader::application(xcb_window_t window) 
     TargetApplication result;
     result.windowId = window;
     result.processId = processId(*pid);
-    result.bundleIdentifier = className(*wmClass);
+    result.windowClass = className(*wmClass);
     return result;
 }
 

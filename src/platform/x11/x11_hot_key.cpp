@@ -1,22 +1,13 @@
 #include "x11_hot_key.h"
 
-#include "modifier_mapping.h"
-#include "observer_list.h"
 #include "virtual_key_map.h"
-#include "x11_connection.h"
-#include "x11_keymap.h"
+#include "x11_display.h"
 #include "xcb_reply.h"
 
-#include <QAbstractNativeEventFilter>
-#include <QByteArray>
-#include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
 #include <map>
 #include <vector>
-#define explicit explicit_
-#include <xcb/xkb.h>
-#undef explicit
 
 namespace wordlark::x11 {
 
@@ -25,32 +16,20 @@ namespace {
 constexpr std::uint8_t sentEventBit = 0x80;
 constexpr std::uint16_t modifierBits = 0xFF; // state bits above are buttons and group
 
-// The event code of XKB's events on the connection; 0 without XKB.
-std::uint8_t xkbEventCode(xcb_connection_t* connection)
-{
-    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_xkb_id);
-    return extension != nullptr && extension->present ? extension->first_event : 0;
-}
-
 } // namespace
 
-class X11HotKey::Grabs final : public QAbstractNativeEventFilter {
+class X11HotKey::Grabs final {
 public:
-    Grabs() : m_x(X11Connection::fromQt())
+    explicit Grabs(X11Display& display)
+        : m_display(display),
+          m_events(display.subscribeEvents(
+              [this](const xcb_generic_event_t& event) { return handleEvent(event); })),
+          m_keymapChanges(display.keymapChanged().add([this] { scheduleRenewal(); }))
     {
-        if (m_x) {
-            m_keymap.emplace(m_x->connection);
-            m_xkbEvent = xkbEventCode(m_x->connection);
-        }
-        if (QCoreApplication::instance() != nullptr)
-            QCoreApplication::instance()->installNativeEventFilter(this);
     }
 
-    ~Grabs() override
+    ~Grabs()
     {
-        if (QCoreApplication::instance() == nullptr)
-            return; // the connection has gone with the application
-        QCoreApplication::instance()->removeNativeEventFilter(this);
         for (auto& entry : m_registrations)
             ungrab(entry.second);
     }
@@ -58,23 +37,24 @@ public:
     Grabs(const Grabs&) = delete;
     Grabs& operator=(const Grabs&) = delete;
 
-    ObserverList<>& handlers() { return m_handlers; }
-
-    std::optional<HotKeyRef> add(std::uint32_t keyCode, std::uint32_t modifiers)
+    // Grabs the combination; the number names the registration for remove().
+    std::variant<std::uint64_t, HotKeyRefusal> add(std::uint32_t keyCode, std::uint32_t modifiers,
+                                                   std::function<void()> onPressed)
     {
         Registration registration;
         registration.keyCode = keyCode;
         registration.modifiers = modifiers;
-        if (!grab(registration))
-            return std::nullopt;
-        const HotKeyRef ref = ++m_lastRef;
-        m_registrations.emplace(ref, std::move(registration));
-        return ref;
+        registration.onPressed = std::move(onPressed);
+        if (const auto refusal = grab(registration))
+            return *refusal;
+        const std::uint64_t id = ++m_lastId;
+        m_registrations.emplace(id, std::move(registration));
+        return id;
     }
 
-    void remove(HotKeyRef ref)
+    void remove(std::uint64_t id)
     {
-        const auto found = m_registrations.find(ref);
+        const auto found = m_registrations.find(id);
         if (found == m_registrations.end())
             return;
         Registration registration = std::move(found->second);
@@ -82,33 +62,11 @@ public:
         ungrab(registration);
     }
 
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
-    {
-        if (!m_x || eventType != "xcb_generic_event_t")
-            return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        const std::uint8_t type = event->response_type & ~sentEventBit;
-        if (type == XCB_KEY_PRESS)
-            return handlePress(*reinterpret_cast<const xcb_key_press_event_t*>(event));
-        if (type == XCB_KEY_RELEASE)
-            return handleRelease(*reinterpret_cast<const xcb_key_release_event_t*>(event));
-        if (type == XCB_MAPPING_NOTIFY) {
-            const auto* mapping = reinterpret_cast<const xcb_mapping_notify_event_t*>(event);
-            if (mapping->request != XCB_MAPPING_POINTER)
-                scheduleRenewal();
-        } else if (m_xkbEvent != 0 && type == m_xkbEvent) {
-            // Every XKB event carries its kind in the second byte.
-            const auto* xkb = reinterpret_cast<const xcb_xkb_map_notify_event_t*>(event);
-            if (xkb->xkbType == XCB_XKB_NEW_KEYBOARD_NOTIFY || xkb->xkbType == XCB_XKB_MAP_NOTIFY)
-                scheduleRenewal();
-        }
-        return false; // the keymap and Qt follow keymap changes too
-    }
-
 private:
     struct Registration {
         std::uint32_t keyCode = 0;
         std::uint32_t modifiers = 0;
+        std::function<void()> onPressed;
         // What is grabbed now: the key, its modifiers, and each lock
         // combination that was added to them.
         bool active = false;
@@ -121,23 +79,32 @@ private:
         std::optional<xcb_timestamp_t> lastRelease;
     };
 
+    bool handleEvent(const xcb_generic_event_t& event)
+    {
+        const std::uint8_t type = event.response_type & ~sentEventBit;
+        if (type == XCB_KEY_PRESS)
+            return handlePress(reinterpret_cast<const xcb_key_press_event_t&>(event));
+        if (type == XCB_KEY_RELEASE)
+            return handleRelease(reinterpret_cast<const xcb_key_release_event_t&>(event));
+        return false;
+    }
+
     // Grabs every lock variant of the combination, or nothing at all.
-    bool grab(Registration& registration)
+    std::optional<HotKeyRefusal> grab(Registration& registration)
     {
         registration.active = false;
         registration.down = false;
         registration.lastRelease.reset();
         registration.grabbedLocks.clear();
-        if (!m_x || !m_keymap)
-            return false;
-        xcb_connection_t* connection = m_x->connection;
-        const auto mapping = ModifierMapping::read(connection);
-        if (!mapping)
-            return false;
-        const auto keycode = VirtualKeyMap(*m_keymap).keycode(registration.keyCode);
-        const auto xModifiers = mapping->fromCarbon(registration.modifiers);
-        if (!keycode || !xModifiers)
-            return false;
+        xcb_connection_t* connection = m_display.connection();
+        const auto keycode = VirtualKeyMap(m_display.keymap()).keycode(registration.keyCode);
+        if (!keycode)
+            return HotKeyRefusal::keyNotInKeymap;
+        const auto& mapping = m_display.modifierMapping();
+        const auto xModifiers =
+            mapping ? mapping->fromCarbon(registration.modifiers) : std::nullopt;
+        if (!xModifiers)
+            return HotKeyRefusal::noModifierKey;
 
         registration.keycode = *keycode;
         registration.xModifiers = *xModifiers;
@@ -150,9 +117,9 @@ private:
             locks.push_back(lock);
             // Not owner_events: presses come to the root window even when one
             // of our own windows has the focus, so they are told apart.
-            cookies.push_back(xcb_grab_key_checked(connection, 0, m_x->root, *xModifiers | lock,
-                                                   *keycode, XCB_GRAB_MODE_ASYNC,
-                                                   XCB_GRAB_MODE_ASYNC));
+            cookies.push_back(xcb_grab_key_checked(connection, 0, m_display.root(),
+                                                   *xModifiers | lock, *keycode,
+                                                   XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
         }
         bool refused = false;
         for (std::size_t i = 0; i < cookies.size(); ++i) {
@@ -165,23 +132,23 @@ private:
         registration.active = true;
         if (refused) {
             ungrab(registration);
-            return false;
+            return HotKeyRefusal::heldByAnotherProgram;
         }
-        return true;
+        return std::nullopt;
     }
 
     void ungrab(Registration& registration)
     {
-        if (!registration.active || !m_x)
+        if (!registration.active)
             return;
         registration.active = false;
         for (const std::uint16_t lock : registration.grabbedLocks) {
             if (!heldByAnother(registration.keycode, registration.xModifiers | lock))
-                xcb_ungrab_key(m_x->connection, registration.keycode, m_x->root,
+                xcb_ungrab_key(m_display.connection(), registration.keycode, m_display.root(),
                                registration.xModifiers | lock);
         }
         registration.grabbedLocks.clear();
-        xcb_flush(m_x->connection);
+        xcb_flush(m_display.connection());
     }
 
     // Grabs of one client do not stack: another hot key with the same
@@ -200,8 +167,7 @@ private:
     }
 
     // setxkbmap and friends send a burst of change events: the grabs are
-    // renewed once, after all of them, when every filter (the keymap's too)
-    // has seen them.
+    // renewed once, after all of them.
     void scheduleRenewal()
     {
         if (m_renewalScheduled)
@@ -228,34 +194,40 @@ private:
 
     bool handlePress(const xcb_key_press_event_t& event)
     {
-        if (event.event != m_x->root)
+        // Qt records the time of a press only when the filter lets it
+        // through. That time goes with the panel's activation request, so a
+        // window manager that prevents focus stealing lets the panel have
+        // the keyboard. Qt has no window for the root: nothing more happens
+        // with the press.
+        if (event.event != m_display.root())
             return false;
+        std::vector<std::function<void()>> pressed;
         for (auto& entry : m_registrations) {
             Registration& registration = entry.second;
             if (!registration.active || registration.keycode != event.detail ||
                 (event.state & modifierBits & ~registration.lockMask) != registration.xModifiers)
                 continue;
-            // Qt records the time of a press only when the filter lets it
-            // through. That time goes with the panel's activation request, so
-            // a window manager that prevents focus stealing lets the panel
-            // have the keyboard. Qt has no window for the root: nothing more
-            // happens with the press.
             if (registration.down)
-                return false; // auto-repeat, told apart by the server
+                continue; // auto-repeat, told apart by the server
             registration.down = true;
             // Without detectable auto-repeat a repeat is a release and a
             // press with the same time.
             if (registration.lastRelease == event.time)
-                return false;
-            m_handlers.notify();
-            return false;
+                continue;
+            pressed.push_back(registration.onPressed);
+        }
+        // Called once the table is no longer walked: a callback may end its
+        // own registration or another one.
+        for (const auto& onPressed : pressed) {
+            if (onPressed)
+                onPressed();
         }
         return false;
     }
 
     bool handleRelease(const xcb_key_release_event_t& event)
     {
-        if (event.event != m_x->root)
+        if (event.event != m_display.root())
             return false;
         bool ours = false;
         for (auto& entry : m_registrations) {
@@ -269,44 +241,33 @@ private:
         return ours;
     }
 
-    std::optional<X11Connection> m_x;
-    std::optional<X11Keymap> m_keymap;
-    std::uint8_t m_xkbEvent = 0;
+    X11Display& m_display;
     // Receives the queued renewal; one that is still queued goes with it.
     QObject m_context;
     bool m_renewalScheduled = false;
-    ObserverList<> m_handlers;
-    std::map<HotKeyRef, Registration> m_registrations;
-    HotKeyRef m_lastRef = 0;
+    std::map<std::uint64_t, Registration> m_registrations;
+    std::uint64_t m_lastId = 0;
+    Subscription m_events;
+    Subscription m_keymapChanges;
 };
 
-X11HotKey::X11HotKey() : m_grabs(std::make_unique<Grabs>()) {}
+X11HotKey::X11HotKey(X11Display& display) : m_grabs(std::make_shared<Grabs>(display)) {}
 
 X11HotKey::~X11HotKey() = default;
 
-HotKeyPort::HandlerRef X11HotKey::installHandler(std::function<void()> handler)
+HotKeyPort::Result X11HotKey::registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
+                                             std::function<void()> onPressed)
 {
-    return m_grabs->handlers().add(std::move(handler));
-}
-
-void X11HotKey::removeHandler(HandlerRef handler)
-{
-    m_grabs->handlers().remove(handler);
-}
-
-std::optional<HotKeyPort::HotKeyRef> X11HotKey::registerHotKey(std::uint32_t keyCode,
-                                                               std::uint32_t modifiers,
-                                                               std::uint32_t /*signature*/,
-                                                               std::uint32_t /*id*/)
-{
+    auto added = m_grabs->add(keyCode, modifiers, std::move(onPressed));
+    if (const auto* refusal = std::get_if<HotKeyRefusal>(&added))
+        return *refusal;
     // A passive grab carries no identity: a press is matched by its key and
     // modifiers alone.
-    return m_grabs->add(keyCode, modifiers);
-}
-
-void X11HotKey::unregisterHotKey(HotKeyRef hotKey)
-{
-    m_grabs->remove(hotKey);
+    return Subscription(
+        [weakGrabs = std::weak_ptr<Grabs>(m_grabs), id = std::get<std::uint64_t>(added)] {
+            if (const auto grabs = weakGrabs.lock())
+                grabs->remove(id);
+        });
 }
 
 } // namespace wordlark::x11

@@ -6,24 +6,23 @@
 
 namespace wordlark::x11 {
 
+class X11Display;
+
 // System-wide hot keys as passive key grabs on the root window of Qt's own
-// xcb connection. Presses arrive through a native event filter, inside Qt's
-// event dispatch. The grabs follow keymap changes (setxkbmap, xmodmap).
-// Create and destroy it on the GUI thread while the QGuiApplication exists.
+// xcb connection. Presses arrive through the display's event filter, inside
+// Qt's event dispatch. The grabs follow keymap changes (setxkbmap, xmodmap).
+// A registration that outlives this object does nothing when it ends.
 class X11HotKey final : public HotKeyPort {
 public:
-    X11HotKey();
+    explicit X11HotKey(X11Display& display);
     ~X11HotKey() override;
 
-    HandlerRef installHandler(std::function<void()> handler) override;
-    void removeHandler(HandlerRef handler) override;
-    std::optional<HotKeyRef> registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
-                                            std::uint32_t signature, std::uint32_t id) override;
-    void unregisterHotKey(HotKeyRef hotKey) override;
+    Result registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
+                          std::function<void()> onPressed) override;
 
 private:
     class Grabs;
-    std::unique_ptr<Grabs> m_grabs;
+    std::shared_ptr<Grabs> m_grabs;
 };
 
 } // namespace wordlark::x11

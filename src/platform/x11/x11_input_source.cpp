@@ -1,5 +1,6 @@
 #include "x11_input_source.h"
 
+#include "x11_display.h"
 #include "xcb_reply.h"
 
 #include <array>
@@ -33,19 +34,18 @@ const std::array<std::string, 33> letterKeys = [] {
 
 } // namespace
 
-X11InputSource::X11InputSource(xcb_connection_t* connection)
-    : m_connection(connection), m_keymap(connection)
-{
-}
+X11InputSource::X11InputSource(X11Display& display) : m_display(display) {}
 
 std::optional<InputSourcePort::SourceId> X11InputSource::currentSource()
 {
     // A keymap means XKB is there; without it the XKB request would end the connection.
-    if (m_keymap.keymap() == nullptr)
+    X11Keymap& keymap = m_display.keymap();
+    if (keymap.keymap() == nullptr)
         return std::nullopt;
+    xcb_connection_t* connection = m_display.connection();
     const XcbReply<xcb_xkb_get_state_reply_t> state(xcb_xkb_get_state_reply(
-        m_connection, xcb_xkb_get_state(m_connection, XCB_XKB_ID_USE_CORE_KBD), nullptr));
-    const std::uint32_t count = m_keymap.groupCount();
+        connection, xcb_xkb_get_state(connection, XCB_XKB_ID_USE_CORE_KBD), nullptr));
+    const std::uint32_t count = keymap.groupCount();
     if (!state || count == 0)
         return std::nullopt;
     // A keymap with fewer groups leaves the old lock in place; keys then wrap
@@ -56,7 +56,7 @@ std::optional<InputSourcePort::SourceId> X11InputSource::currentSource()
 std::vector<InputSourcePort::SourceId> X11InputSource::enabledSources()
 {
     std::vector<SourceId> sources;
-    const std::uint32_t count = m_keymap.groupCount();
+    const std::uint32_t count = m_display.keymap().groupCount();
     for (std::uint32_t group = 0; group < count; ++group)
         sources.push_back(idOf(group));
     return sources;
@@ -67,12 +67,13 @@ bool X11InputSource::isAsciiCapable(const SourceId& source)
     const auto group = groupOf(source);
     if (!group)
         return false;
+    X11Keymap& keymap = m_display.keymap();
     std::bitset<26> letters;
     for (const auto& name : letterKeys) {
-        const auto key = m_keymap.keycode(name);
+        const auto key = keymap.keycode(name);
         if (!key)
             continue;
-        const xkb_keysym_t keysym = m_keymap.levelOneKeysym(*key, *group);
+        const xkb_keysym_t keysym = keymap.levelOneKeysym(*key, *group);
         if (keysym >= XKB_KEY_a && keysym <= XKB_KEY_z)
             letters.set(keysym - XKB_KEY_a);
         else if (keysym >= XKB_KEY_A && keysym <= XKB_KEY_Z)
@@ -92,10 +93,10 @@ void X11InputSource::select(const SourceId& source)
     if (!group)
         return;
     // The status is not examined: a refused lock leaves the keyboard as it was.
+    xcb_connection_t* connection = m_display.connection();
     const XcbReply<xcb_generic_error_t> error(xcb_request_check(
-        m_connection,
-        xcb_xkb_latch_lock_state_checked(m_connection, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 1,
-                                         static_cast<std::uint8_t>(*group), 0, 0, 0)));
+        connection, xcb_xkb_latch_lock_state_checked(connection, XCB_XKB_ID_USE_CORE_KBD, 0, 0, 1,
+                                                     static_cast<std::uint8_t>(*group), 0, 0, 0)));
 }
 
 std::optional<std::uint32_t> X11InputSource::groupOf(const SourceId& source)
@@ -107,14 +108,15 @@ std::optional<std::uint32_t> X11InputSource::groupOf(const SourceId& source)
     const auto [end, problem] = std::from_chars(source.data(), source.data() + colon, group);
     if (problem != std::errc() || end != source.data() + colon)
         return std::nullopt;
-    if (group >= m_keymap.groupCount() || m_keymap.groupName(group) != source.substr(colon + 1))
+    X11Keymap& keymap = m_display.keymap();
+    if (group >= keymap.groupCount() || keymap.groupName(group) != source.substr(colon + 1))
         return std::nullopt;
     return group;
 }
 
 InputSourcePort::SourceId X11InputSource::idOf(std::uint32_t group)
 {
-    return std::to_string(group) + ":" + m_keymap.groupName(group);
+    return std::to_string(group) + ":" + m_display.keymap().groupName(group);
 }
 
 } // namespace wordlark::x11

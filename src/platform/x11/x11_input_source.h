@@ -1,12 +1,12 @@
 #pragma once
 
 #include "input_source_port.h"
-#include "x11_keymap.h"
 
 #include <cstdint>
-#include <xcb/xcb.h>
 
 namespace wordlark::x11 {
+
+class X11Display;
 
 // Input sources are the groups (layouts) of the XKB keymap, in keymap order;
 // the current one is the locked group. A source id names a group by position
@@ -14,8 +14,7 @@ namespace wordlark::x11 {
 // change selects nothing when its group is gone or now holds another layout.
 class X11InputSource final : public InputSourcePort {
 public:
-    // Must be Qt's own connection: keymap changes arrive among Qt's events.
-    explicit X11InputSource(xcb_connection_t* connection);
+    explicit X11InputSource(X11Display& display);
 
     std::optional<SourceId> currentSource() override;
     std::vector<SourceId> enabledSources() override;
@@ -29,8 +28,7 @@ private:
     std::optional<std::uint32_t> groupOf(const SourceId& source);
     SourceId idOf(std::uint32_t group);
 
-    xcb_connection_t* m_connection;
-    X11Keymap m_keymap;
+    X11Display& m_display;
 };
 
 } // namespace wordlark::x11

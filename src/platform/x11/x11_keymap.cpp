@@ -20,8 +20,7 @@ constexpr std::uint16_t allMapParts = 0xff;
 } // namespace
 
 X11Keymap::X11Keymap(xcb_connection_t* connection)
-    : m_connection(connection), m_context(xkb_context_new(XKB_CONTEXT_NO_FLAGS)),
-      m_filter([this](const xcb_generic_event_t& event) { onEvent(event); })
+    : m_connection(connection), m_context(xkb_context_new(XKB_CONTEXT_NO_FLAGS))
 {
     // Without XKB on the server, every XKB request would end the connection.
     m_hasXkb = xkb_x11_setup_xkb_extension(
@@ -90,19 +89,18 @@ xkb_keysym_t X11Keymap::levelOneKeysym(xcb_keycode_t key, std::uint32_t group)
     return count > 0 ? symbols[0] : XKB_KEY_NoSymbol;
 }
 
-void X11Keymap::onEvent(const xcb_generic_event_t& event)
+bool X11Keymap::isChangeEvent(const xcb_generic_event_t& event) const
 {
     const std::uint8_t type = event.response_type & 0x7f;
-    bool changed = type == XCB_MAPPING_NOTIFY;
+    if (type == XCB_MAPPING_NOTIFY)
+        return reinterpret_cast<const xcb_mapping_notify_event_t&>(event).request !=
+               XCB_MAPPING_POINTER;
     if (m_hasXkb && type == m_xkbFirstEvent) {
         // Every XKB event carries its kind in the second byte.
         const std::uint8_t xkbType = event.pad0;
-        changed = xkbType == XCB_XKB_NEW_KEYBOARD_NOTIFY || xkbType == XCB_XKB_MAP_NOTIFY;
+        return xkbType == XCB_XKB_NEW_KEYBOARD_NOTIFY || xkbType == XCB_XKB_MAP_NOTIFY;
     }
-    if (changed) {
-        m_stale = true;
-        ++m_changeCount;
-    }
+    return false;
 }
 
 bool isLatinLetter(xkb_keysym_t keysym)

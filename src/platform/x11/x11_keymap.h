@@ -1,7 +1,5 @@
 #pragma once
 
-#include "xcb_event_filter.h"
-
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -13,8 +11,8 @@
 namespace wordlark::x11 {
 
 // The XKB keymap of the core keyboard, as the server has it now. It is read
-// once and read again on first use after the server announces a keymap change
-// (setxkbmap, a new keyboard), which arrives on Qt's connection.
+// on first use and again on first use after invalidate(), which X11Display
+// calls when the server announces a keymap change (setxkbmap, a new keyboard).
 class X11Keymap {
 public:
     explicit X11Keymap(xcb_connection_t* connection);
@@ -31,8 +29,11 @@ public:
     // The first keysym of a key's level one in a group; XKB_KEY_NoSymbol when none.
     xkb_keysym_t levelOneKeysym(xcb_keycode_t key, std::uint32_t group);
 
-    // How many keymap changes the server has announced so far.
-    std::uint64_t changeCount() const { return m_changeCount; }
+    // Whether the event announces a change of the keymap or of the modifier
+    // mapping (core MappingNotify, XKB new-keyboard and map notifications).
+    bool isChangeEvent(const xcb_generic_event_t& event) const;
+    // Reads the keymap anew on next use.
+    void invalidate() { m_stale = true; }
 
 private:
     struct ContextDeleter {
@@ -42,16 +43,12 @@ private:
         void operator()(xkb_keymap* keymap) const { xkb_keymap_unref(keymap); }
     };
 
-    void onEvent(const xcb_generic_event_t& event);
-
     xcb_connection_t* m_connection;
     bool m_hasXkb = false;
     std::uint8_t m_xkbFirstEvent = 0;
     std::unique_ptr<xkb_context, ContextDeleter> m_context;
     std::unique_ptr<xkb_keymap, KeymapDeleter> m_keymap;
     bool m_stale = true;
-    std::uint64_t m_changeCount = 0;
-    XcbEventFilter m_filter; // last: its handler uses the members above
 };
 
 // a...z or A...Z.

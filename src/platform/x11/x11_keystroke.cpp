@@ -1,6 +1,7 @@
 #include "x11_keystroke.h"
 
 #include "modifier_mapping.h"
+#include "x11_display.h"
 #include "xcb_reply.h"
 
 #include <algorithm>
@@ -71,41 +72,39 @@ std::optional<Chord> pasteChord(const ModifierMapping& modifiers, X11Keymap& key
 
 } // namespace
 
-X11Keystroke::X11Keystroke(xcb_connection_t* connection)
-    : m_connection(connection), m_keymap(connection)
-{
-}
+X11Keystroke::X11Keystroke(X11Display& display) : m_display(display) {}
 
 void X11Keystroke::sendPaste()
 {
+    xcb_connection_t* connection = m_display.connection();
     // Without XTEST on the server the request would end the whole connection.
-    const auto* xtest = xcb_get_extension_data(m_connection, &xcb_test_id);
+    const auto* xtest = xcb_get_extension_data(connection, &xcb_test_id);
     if (xtest == nullptr || !xtest->present)
         return;
-    const auto modifiers = ModifierMapping::read(m_connection);
+    const auto& modifiers = m_display.modifierMapping();
     if (!modifiers)
         return;
-    const auto chord = pasteChord(*modifiers, m_keymap);
+    const auto chord = pasteChord(*modifiers, m_display.keymap());
     if (!chord)
         return;
 
     std::vector<xcb_void_cookie_t> cookies;
     const auto fake = [&](std::uint8_t type, xcb_keycode_t code) {
-        cookies.push_back(xcb_test_fake_input_checked(m_connection, type, code, XCB_CURRENT_TIME,
+        cookies.push_back(xcb_test_fake_input_checked(connection, type, code, XCB_CURRENT_TIME,
                                                       XCB_WINDOW_NONE, 0, 0, 0));
     };
     // A modifier the user still holds would turn the chord into another one.
-    for (const xcb_keycode_t code : heldModifierKeys(m_connection, *modifiers))
+    for (const xcb_keycode_t code : heldModifierKeys(connection, *modifiers))
         fake(XCB_KEY_RELEASE, code);
     fake(XCB_KEY_PRESS, chord->modifier);
     fake(XCB_KEY_PRESS, chord->key);
     fake(XCB_KEY_RELEASE, chord->key);
     fake(XCB_KEY_RELEASE, chord->modifier);
-    xcb_flush(m_connection);
+    xcb_flush(connection);
     // A refused event is skipped like a missing one; the check only keeps the
     // error away from Qt's error log.
     for (const auto cookie : cookies)
-        XcbReply<xcb_generic_error_t>(xcb_request_check(m_connection, cookie));
+        XcbReply<xcb_generic_error_t>(xcb_request_check(connection, cookie));
 }
 
 } // namespace wordlark::x11

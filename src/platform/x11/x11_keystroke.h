@@ -1,11 +1,10 @@
 #pragma once
 
 #include "keystroke_port.h"
-#include "x11_keymap.h"
-
-#include <xcb/xcb.h>
 
 namespace wordlark::x11 {
+
+class X11Display;
 
 // The paste keystroke, injected with XTEST as if typed: Ctrl + the key at the
 // V position (XKB key name AB04), whatever the layout. A keymap whose groups
@@ -13,13 +12,12 @@ namespace wordlark::x11 {
 // into Ctrl + another letter, so Shift+Insert is sent instead.
 class X11Keystroke final : public KeystrokePort {
 public:
-    explicit X11Keystroke(xcb_connection_t* connection);
+    explicit X11Keystroke(X11Display& display);
 
     void sendPaste() override;
 
 private:
-    xcb_connection_t* m_connection;
-    X11Keymap m_keymap;
+    X11Display& m_display;
 };
 
 } // namespace wordlark::x11

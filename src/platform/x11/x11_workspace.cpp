@@ -1,5 +1,6 @@
 #include "x11_workspace.h"
 
+#include "x11_display.h"
 #include "xcb_reply.h"
 
 #include <QMetaObject>
@@ -19,24 +20,27 @@ bool fitsWindowId(std::uint64_t id)
 
 } // namespace
 
-X11Workspace::X11Workspace(const X11Connection& connection)
-    : m_x(connection), m_netActiveWindow(m_x.atom("_NET_ACTIVE_WINDOW")),
-      m_netSupportingWmCheck(m_x.atom("_NET_SUPPORTING_WM_CHECK")),
-      m_windows(m_x.connection, m_x.atom("_NET_WM_PID")),
-      m_filter([this](const xcb_generic_event_t& event) { onEvent(event); })
+X11Workspace::X11Workspace(X11Display& display)
+    : m_display(display), m_netActiveWindow(display.atom("_NET_ACTIVE_WINDOW")),
+      m_netSupportingWmCheck(display.atom("_NET_SUPPORTING_WM_CHECK")),
+      m_windows(display.connection(), display.atom("_NET_WM_PID")),
+      m_events(display.subscribeEvents(
+          [this](const xcb_generic_event_t& event) { return handleEvent(event); }))
 {
+    xcb_connection_t* connection = display.connection();
+    const xcb_window_t root = display.root();
     // The root's event mask is per client and Qt has its own bits there: add
     // PropertyChange to them instead of replacing them.
     const XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
-        m_x.connection, xcb_get_window_attributes(m_x.connection, m_x.root), nullptr));
+        connection, xcb_get_window_attributes(connection, root), nullptr));
     if (attributes) {
         const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
         const XcbReply<xcb_generic_error_t> error(xcb_request_check(
-            m_x.connection, xcb_change_window_attributes_checked(m_x.connection, m_x.root,
-                                                                 XCB_CW_EVENT_MASK, &mask)));
+            connection,
+            xcb_change_window_attributes_checked(connection, root, XCB_CW_EVENT_MASK, &mask)));
         static_cast<void>(error); // without the events there are no reports, nothing worse
     }
-    m_lastActive = m_windows.windowProperty(m_x.root, m_netActiveWindow).value_or(XCB_WINDOW_NONE);
+    m_lastActive = m_windows.windowProperty(root, m_netActiveWindow).value_or(XCB_WINDOW_NONE);
 }
 
 std::optional<TargetApplication> X11Workspace::frontmostApplication()
@@ -79,18 +83,18 @@ bool X11Workspace::windowManagerPresent() const
 {
     // A window manager that quit may leave the property behind; its check
     // window goes with it.
-    const auto check = m_windows.windowProperty(m_x.root, m_netSupportingWmCheck);
+    const auto check = m_windows.windowProperty(m_display.root(), m_netSupportingWmCheck);
     return check && m_windows.exists(*check);
 }
 
 std::optional<xcb_window_t> X11Workspace::activeWindow() const
 {
     if (windowManagerPresent())
-        return m_windows.windowProperty(m_x.root, m_netActiveWindow);
-    const XcbReply<xcb_get_input_focus_reply_t> focus(
-        xcb_get_input_focus_reply(m_x.connection, xcb_get_input_focus(m_x.connection), nullptr));
+        return m_windows.windowProperty(m_display.root(), m_netActiveWindow);
+    const XcbReply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(
+        m_display.connection(), xcb_get_input_focus(m_display.connection()), nullptr));
     if (!focus || focus->focus == XCB_WINDOW_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT ||
-        focus->focus == m_x.root)
+        focus->focus == m_display.root())
         return std::nullopt;
     return m_windows.topLevel(focus->focus);
 }
@@ -103,41 +107,48 @@ bool X11Workspace::requestActivation(xcb_window_t window)
     message.window = window;
     message.type = m_netActiveWindow;
     message.data.data32[0] = sourceIndicationPager;
-    message.data.data32[1] = m_clock.now();
+    message.data.data32[1] = m_display.serverTime();
     message.data.data32[2] = XCB_WINDOW_NONE;
     const XcbReply<xcb_generic_error_t> error(xcb_request_check(
-        m_x.connection, xcb_send_event_checked(m_x.connection, 0, m_x.root,
-                                               XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT |
-                                                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                                               reinterpret_cast<const char*>(&message))));
+        m_display.connection(), xcb_send_event_checked(m_display.connection(), 0, m_display.root(),
+                                                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT |
+                                                           XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                                                       reinterpret_cast<const char*>(&message))));
     return !error;
 }
 
 bool X11Workspace::focusDirectly(xcb_window_t window)
 {
     const std::uint32_t stackMode = XCB_STACK_MODE_ABOVE;
-    const auto raise = xcb_configure_window_checked(m_x.connection, window,
+    const auto raise = xcb_configure_window_checked(m_display.connection(), window,
                                                     XCB_CONFIG_WINDOW_STACK_MODE, &stackMode);
-    const auto focus =
-        xcb_set_input_focus_checked(m_x.connection, XCB_INPUT_FOCUS_PARENT, window, m_clock.now());
-    const XcbReply<xcb_generic_error_t> raiseError(xcb_request_check(m_x.connection, raise));
-    const XcbReply<xcb_generic_error_t> focusError(xcb_request_check(m_x.connection, focus));
+    const auto focus = xcb_set_input_focus_checked(m_display.connection(), XCB_INPUT_FOCUS_PARENT,
+                                                   window, m_display.serverTime());
+    const XcbReply<xcb_generic_error_t> raiseError(
+        xcb_request_check(m_display.connection(), raise));
+    const XcbReply<xcb_generic_error_t> focusError(
+        xcb_request_check(m_display.connection(), focus));
     // A window that cannot be raised still takes the keystroke; one that cannot
     // take the focus (unmapped, say) does not.
     return !focusError;
 }
 
-void X11Workspace::onEvent(const xcb_generic_event_t& event)
+bool X11Workspace::handleEvent(const xcb_generic_event_t& event)
 {
-    if ((event.response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
-        return;
-    const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
-    if (notify.window != m_x.root || notify.atom != m_netActiveWindow)
-        return;
+    if ((event.response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+        const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
+        if (notify.window == m_display.root() && notify.atom == m_netActiveWindow)
+            followActiveWindow();
+    }
+    return false; // Qt watches the same property changes
+}
+
+void X11Workspace::followActiveWindow()
+{
     // The value now, which may be newer than this event: window managers may
     // write the same value twice or pass through None between two windows.
     const xcb_window_t active =
-        m_windows.windowProperty(m_x.root, m_netActiveWindow).value_or(XCB_WINDOW_NONE);
+        m_windows.windowProperty(m_display.root(), m_netActiveWindow).value_or(XCB_WINDOW_NONE);
     if (active == m_lastActive)
         return;
     m_lastActive = active;

@@ -1,14 +1,13 @@
 #pragma once
 
-#include "server_clock.h"
 #include "window_reader.h"
 #include "workspace_port.h"
-#include "x11_connection.h"
-#include "xcb_event_filter.h"
 
 #include <QObject>
 
 namespace wordlark::x11 {
+
+class X11Display;
 
 // Applications are top-level windows. With an EWMH window manager the
 // frontmost one is the root's _NET_ACTIVE_WINDOW, whose changes are reported
@@ -19,8 +18,7 @@ namespace wordlark::x11 {
 // call or event that caused them.
 class X11Workspace final : public WorkspacePort {
 public:
-    // Must be Qt's own connection: activations arrive among Qt's events.
-    explicit X11Workspace(const X11Connection& connection);
+    explicit X11Workspace(X11Display& display);
 
     std::optional<TargetApplication> frontmostApplication() override;
     bool isActive(const TargetApplication& target) override;
@@ -33,18 +31,18 @@ private:
     std::optional<xcb_window_t> activeWindow() const;
     bool requestActivation(xcb_window_t window);
     bool focusDirectly(xcb_window_t window);
-    void onEvent(const xcb_generic_event_t& event);
+    bool handleEvent(const xcb_generic_event_t& event);
+    void followActiveWindow();
     void report(const TargetApplication& application);
 
-    X11Connection m_x;
+    X11Display& m_display;
     xcb_atom_t m_netActiveWindow;
     xcb_atom_t m_netSupportingWmCheck;
     WindowReader m_windows;
-    ServerClock m_clock;
     xcb_window_t m_lastActive = XCB_WINDOW_NONE;
     ObserverList<const TargetApplication&> m_activations;
     QObject m_reportContext; // queued reports die with it
-    XcbEventFilter m_filter; // last: its handler uses the members above
+    Subscription m_events;   // last: its handler uses the members above
 };
 
 } // namespace wordlark::x11

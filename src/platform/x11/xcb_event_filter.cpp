@@ -18,9 +18,8 @@ XcbEventFilter::~XcbEventFilter()
 
 bool XcbEventFilter::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
 {
-    if (message != nullptr && eventType == "xcb_generic_event_t")
-        m_handler(*static_cast<const xcb_generic_event_t*>(message));
-    return false;
+    return message != nullptr && eventType == "xcb_generic_event_t" &&
+           m_handler(*static_cast<const xcb_generic_event_t*>(message));
 }
 
 } // namespace wordlark::x11

@@ -7,11 +7,11 @@
 namespace wordlark::x11 {
 
 // Shows every event that arrives on Qt's xcb connection to a handler, on the
-// GUI thread, before Qt handles it. Installed for the object's lifetime; the
-// events are never swallowed.
+// GUI thread, before Qt handles it. Installed for the object's lifetime. An
+// event the handler takes (returns true for) goes no further.
 class XcbEventFilter final : public QAbstractNativeEventFilter {
 public:
-    using Handler = std::function<void(const xcb_generic_event_t&)>;
+    using Handler = std::function<bool(const xcb_generic_event_t&)>;
 
     explicit XcbEventFilter(Handler handler);
     ~XcbEventFilter() override;

@@ -1,4 +1,4 @@
-#include "keyword_text.h"
+#include "keyword.h"
 
 #include <cstdint>
 #include <unicode/uchar.h>
@@ -24,9 +24,8 @@ bool isWhiteSpaceOrNewline(UChar32 c)
     }
 }
 
-} // namespace
-
-std::string trimmedKeyword(std::string_view text)
+// The trimmed part of the text.
+std::string_view trimmed(std::string_view text)
 {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     const std::size_t length = text.size();
@@ -45,7 +44,11 @@ std::string trimmedKeyword(std::string_view text)
     }
     if (begin == length)
         return {};
-    return std::string(text.substr(begin, end - begin));
+    return text.substr(begin, end - begin);
 }
+
+} // namespace
+
+Keyword::Keyword(std::string_view typed) : m_text(trimmed(typed)) {}
 
 } // namespace wordlark

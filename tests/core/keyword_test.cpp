@@ -1,4 +1,4 @@
-#include "keyword_text.h"
+#include "keyword.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -11,15 +11,15 @@ struct TrimCase {
     std::string trimmed;
 };
 
-class TrimmedKeyword : public testing::TestWithParam<TrimCase> {};
+class KeywordTrimming : public testing::TestWithParam<TrimCase> {};
 
-TEST_P(TrimmedKeyword, RemovesWhiteSpaceAndLineBreaksAtBothEndsOnly)
+TEST_P(KeywordTrimming, RemovesWhiteSpaceAndLineBreaksAtBothEndsOnly)
 {
-    EXPECT_EQ(trimmedKeyword(GetParam().typed), GetParam().trimmed);
+    EXPECT_EQ(Keyword(GetParam().typed).text(), GetParam().trimmed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, TrimmedKeyword,
+    Cases, KeywordTrimming,
     testing::Values(
         TrimCase{"", ""}, TrimCase{"greeting", "greeting"}, TrimCase{"  greeting \n", "greeting"},
         TrimCase{" \t\n\r\v\f", ""},

@@ -2,8 +2,7 @@
 
 #include "child_process.h"
 #include "event_loop.h"
-#include "x11_connection.h"
-#include "x11_keymap.h"
+#include "qt_display.h"
 
 #include <stdexcept>
 
@@ -21,14 +20,14 @@ KeyboardLayout::~KeyboardLayout()
 
 void KeyboardLayout::set(const std::string& layouts, const std::string& variants)
 {
-    // Keymaps in this process (and Qt's) learn of the change from events;
-    // once this one has seen it, every other filter has seen it too.
-    x11::X11Keymap watcher(x11::X11Connection::fromQt().value().connection);
-    const auto before = watcher.changeCount();
+    // This process (Qt too) learns of the change from events; once the
+    // display has seen it, every filter has seen it.
+    const x11::X11Display& display = qtDisplay();
+    const auto before = display.keymapChangeCount();
     // An empty variant list clears the variants of the layouts before.
     if (runCommand({"setxkbmap", "-layout", layouts, "-variant", variants}).exitCode != 0)
         throw std::runtime_error("setxkbmap -layout " + layouts + " failed");
-    if (!spinUntil([&] { return watcher.changeCount() > before; }))
+    if (!spinUntil([&] { return display.keymapChangeCount() > before; }))
         throw std::runtime_error("no keymap change after setxkbmap -layout " + layouts);
 }
 

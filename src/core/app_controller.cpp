@@ -1,0 +1,90 @@
+#include "app_controller.h"
+
+#include "app_logger.h"
+#include "hot_key_service.h"
+#include "platform.h"
+#include "shortcut_store.h"
+#include "workspace_port.h"
+
+namespace wordlark {
+
+std::shared_ptr<AppController> AppController::create(Windows windows)
+{
+    return std::shared_ptr<AppController>(new AppController(std::move(windows)));
+}
+
+AppController::AppController(Windows windows)
+    : m_windows(std::move(windows)), m_hotKeyService(HotKeyService::create())
+{
+}
+
+void AppController::applicationDidFinishLaunching()
+{
+    AppLogger::shared().log("app launched");
+    WorkspacePort& workspace = Platform::workspace();
+    updateTargetApplication(workspace.frontmostApplication());
+
+    const std::weak_ptr<AppController> weakSelf = weak_from_this();
+    m_activationObserver = workspace.activations().add([weakSelf](const TargetApplication& app) {
+        if (const auto self = weakSelf.lock())
+            self->updateTargetApplication(app);
+    });
+    m_shortcutObserver = ShortcutStore::shortcutDidChange().add([weakSelf] {
+        if (const auto self = weakSelf.lock())
+            self->shortcutDidChange();
+    });
+    m_hotKeyService->onPressed = [weakSelf] {
+        if (const auto self = weakSelf.lock())
+            self->showCommandPanel();
+    };
+    m_hotKeyService->registerShortcut(ShortcutStore().shortcut());
+}
+
+const std::optional<HotKeyRefusal>& AppController::hotKeyRefusal() const
+{
+    return m_hotKeyService->refusal();
+}
+
+void AppController::updateTargetApplication(const std::optional<TargetApplication>& application)
+{
+    // Wordlark shows its own windows in front; the target stays the window
+    // the user worked in before.
+    const std::optional<std::string> windowClass =
+        application ? application->windowClass : std::nullopt;
+    if (windowClass == ownWindowClass)
+        return;
+    m_targetApplication = application;
+}
+
+void AppController::shortcutDidChange()
+{
+    const ShortcutOption shortcut = ShortcutStore().shortcut();
+    AppLogger::shared().log("shortcut changed: " + shortcut.name);
+    m_hotKeyService->registerShortcut(shortcut);
+}
+
+void AppController::showCommandPanel()
+{
+    AppLogger::shared().log("show command panel");
+    if (!m_commandPanelController)
+        m_commandPanelController = std::make_unique<CommandPanelController>(m_windows.commandPanel);
+    // Without a window manager nothing reports activations: the target is
+    // whatever holds the keyboard now.
+    WorkspacePort& workspace = Platform::workspace();
+    if (!workspace.reportsActivations())
+        updateTargetApplication(workspace.frontmostApplication());
+    m_commandPanelController->show(m_targetApplication);
+}
+
+void AppController::showSettings()
+{
+    AppLogger::shared().log("show settings");
+    if (!m_settingsWindow && m_windows.settings)
+        m_settingsWindow = m_windows.settings();
+    if (!m_settingsWindow)
+        return;
+    m_settingsWindow->centreOnPointerScreen();
+    m_settingsWindow->bringToFront();
+}
+
+} // namespace wordlark

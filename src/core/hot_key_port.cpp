@@ -1,0 +1,18 @@
+#include "hot_key_port.h"
+
+namespace wordlark {
+
+std::string_view describe(HotKeyRefusal refusal)
+{
+    switch (refusal) {
+    case HotKeyRefusal::heldByAnotherProgram:
+        return "held by another program";
+    case HotKeyRefusal::noModifierKey:
+        return "no modifier key for Super or Alt";
+    case HotKeyRefusal::keyNotInKeymap:
+        return "key not in the keymap";
+    }
+    return "refused";
+}
+
+} // namespace wordlark

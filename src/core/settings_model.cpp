@@ -1,0 +1,59 @@
+#include "settings_model.h"
+
+#include "accessibility_permission_service.h"
+#include "app_logger.h"
+#include "input_source_service.h"
+#include "platform.h"
+#include "preference_keys.h"
+#include "preferences.h"
+#include "prompt_folder_store.h"
+
+namespace wordlark {
+
+std::string SettingsModel::promptFolderPath() const
+{
+    return PromptFolderStore().folder().string();
+}
+
+void SettingsModel::setPromptFolderPath(std::string_view path)
+{
+    Platform::preferences().setString(PreferenceKeys::promptFolderPath, path);
+}
+
+bool SettingsModel::switchesToRomanInput() const
+{
+    return InputSourceService::isEnabled();
+}
+
+void SettingsModel::setSwitchesToRomanInput(bool enabled)
+{
+    Platform::preferences().setBool(PreferenceKeys::switchToRomanInputSource, enabled);
+}
+
+bool SettingsModel::loggingEnabled() const
+{
+    return AppLogger::shared().isEnabled();
+}
+
+void SettingsModel::setLoggingEnabled(bool enabled)
+{
+    if (enabled) {
+        Platform::preferences().setBool(PreferenceKeys::loggingEnabled, true);
+        AppLogger::shared().log("logging enabled");
+    } else {
+        AppLogger::shared().log("logging disabled");
+        Platform::preferences().setBool(PreferenceKeys::loggingEnabled, false);
+    }
+}
+
+bool SettingsModel::accessibilityTrusted(bool prompt) const
+{
+    return AccessibilityPermissionService().isTrusted(prompt);
+}
+
+ObserverList<std::string_view>& SettingsModel::changes() const
+{
+    return Platform::preferences().changes();
+}
+
+} // namespace wordlark

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "observer_list.h"
+
+#include <string>
+#include <string_view>
+
+namespace wordlark {
+
+// What the settings window shows and changes, with the same defaults the
+// rest of the program applies: every value is read afresh from the
+// preferences, so changes made elsewhere show at once.
+class SettingsModel {
+public:
+    // The folder prompts are read from; the default one while none is chosen.
+    std::string promptFolderPath() const;
+    void setPromptFolderPath(std::string_view path);
+    bool switchesToRomanInput() const;
+    void setSwitchesToRomanInput(bool enabled);
+    bool loggingEnabled() const;
+    // The log records its own switching: "logging enabled" is the first
+    // record, "logging disabled" the last.
+    void setLoggingEnabled(bool enabled);
+    // Whether Wordlark may type into other windows; with prompt, the desktop
+    // may ask the user.
+    bool accessibilityTrusted(bool prompt) const;
+
+    // Told the key after each change of a stored setting.
+    ObserverList<std::string_view>& changes() const;
+};
+
+} // namespace wordlark

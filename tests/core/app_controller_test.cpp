@@ -1,0 +1,216 @@
+#include "app_controller.h"
+#include "command_panel_model.h"
+#include "fake_platform.h"
+#include "shortcut_store.h"
+#include "target_application_printer.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace wordlark {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const TargetApplication editor{.windowId = 0x400001, .processId = 11, .windowClass = "Editor"};
+const TargetApplication browser{.windowId = 0x500001, .processId = 22, .windowClass = "Browser"};
+const TargetApplication unnamed{.windowId = 0x600001, .processId = 0, .windowClass = {}};
+const TargetApplication ownPanel{.windowId = 0x700001, .processId = 33, .windowClass = "Wordlark"};
+
+// A window that writes what is done to it into a shared journal.
+class JournalWindow final : public AppWindow {
+public:
+    explicit JournalWindow(Lines& journal) : m_journal(journal) {}
+    void centreOnPointerScreen() override { m_journal.push_back("centre"); }
+    void bringToFront() override { m_journal.push_back("front"); }
+    void hide() override { m_journal.push_back("hide"); }
+
+private:
+    Lines& m_journal;
+};
+
+class AppControllerTest : public testing::Test {
+protected:
+    AppControllerTest()
+    {
+        platform.enableLogging();
+        platform.inputSource.sources = {{.id = "ru", .asciiCapable = false},
+                                        {.id = "us", .asciiCapable = true}};
+        platform.inputSource.current = "ru";
+        platform.inputSource.onSelect = [this](const std::string& id) {
+            journal.push_back("select " + id);
+        };
+    }
+
+    std::shared_ptr<AppController> launch()
+    {
+        auto made = AppController::create({
+            .commandPanel =
+                [this](CommandPanelModel& model) {
+                    panelModel = &model;
+                    ++panelsBuilt;
+                    return std::make_unique<JournalWindow>(journal);
+                },
+            .settings = [this] { return std::make_unique<JournalWindow>(journal); },
+        });
+        made->applicationDidFinishLaunching();
+        return made;
+    }
+
+    // The target the panel's model was handed at its last show.
+    std::optional<TargetApplication> panelTarget() const
+    {
+        return panelModel == nullptr ? std::nullopt : panelModel->targetApplication();
+    }
+
+    test::FakePlatform platform;
+    Lines journal;
+    CommandPanelModel* panelModel = nullptr;
+    int panelsBuilt = 0;
+};
+
+TEST_F(AppControllerTest, theTargetIsTheLastWindowActivatedThatIsNotWordlarksOwn)
+{
+    struct Case {
+        const char* name;
+        std::optional<TargetApplication> frontAtLaunch;
+        std::vector<TargetApplication> activations;
+        std::optional<TargetApplication> target;
+    };
+    const Case cases[] = {
+        {"nothing in front at launch", std::nullopt, {}, std::nullopt},
+        {"Wordlark in front at launch", ownPanel, {}, std::nullopt},
+        {"the window in front at launch", editor, {}, editor},
+        {"a later activation", editor, {browser}, browser},
+        {"Wordlark's own activation is ignored", editor, {browser, ownPanel}, browser},
+        {"a window without a class counts", editor, {unnamed}, unnamed},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        platform.workspace.frontmost = row.frontAtLaunch;
+        const auto controller = launch();
+        for (const auto& application : row.activations)
+            platform.workspace.reportActivation(application);
+        EXPECT_EQ(controller->targetApplication(), row.target);
+
+        controller->showCommandPanel();
+        EXPECT_EQ(panelTarget(), row.target);
+    }
+}
+
+TEST_F(AppControllerTest, withoutActivationReportsTheWindowHoldingTheKeyboardAtShowIsTheTarget)
+{
+    platform.workspace.windowManagerRunning = false;
+    platform.workspace.frontmost = editor;
+    const auto controller = launch();
+    platform.workspace.frontmost = browser;
+    controller->showCommandPanel();
+    EXPECT_EQ(panelTarget(), browser);
+
+    // The panel itself holding the keyboard changes nothing.
+    platform.workspace.frontmost = ownPanel;
+    controller->showCommandPanel();
+    EXPECT_EQ(panelTarget(), browser);
+}
+
+TEST_F(AppControllerTest, showStartsAfreshThenPlacesThenSwitchesAndDismissalRestoresThenHides)
+{
+    platform.workspace.frontmost = editor;
+    const auto controller = launch();
+    controller->showCommandPanel();
+    ASSERT_NE(panelModel, nullptr);
+    EXPECT_EQ(journal, (Lines{"centre", "front", "select us"}));
+
+    panelModel->setKeyword("draft");
+    panelModel->setMessage("No prompt found: draft in /p");
+    journal.clear();
+    controller->showCommandPanel();
+    EXPECT_EQ(panelModel->keyword(), "");
+    EXPECT_EQ(panelModel->message(), "");
+    EXPECT_EQ(panelsBuilt, 1) << "the panel is built once and shown again";
+
+    // Escape and "exit" go the same way: the layout back, then away.
+    for (const auto& dismiss : std::vector<std::function<void()>>{
+             [&] { panelModel->onCancelled()(); },
+             [&] {
+                 panelModel->setKeyword("exit");
+                 panelModel->run();
+             },
+         }) {
+        platform.inputSource.current = "ru";
+        controller->showCommandPanel();
+        journal.clear();
+        dismiss();
+        EXPECT_EQ(journal, (Lines{"select ru", "hide"}));
+    }
+    const Lines lines = platform.logLines();
+    EXPECT_EQ(Lines(lines.end() - 5, lines.end()),
+              (Lines{"show command panel", "input source switched to roman", "run command: exit",
+                     "command exit", "input source restored"}));
+}
+
+TEST_F(AppControllerTest, aPanelWithoutWindowShowsNothingAndSwitchesNothing)
+{
+    auto controller = AppController::create({.commandPanel = {}, .settings = {}});
+    controller->applicationDidFinishLaunching();
+    controller->showCommandPanel();
+    controller->showSettings();
+    EXPECT_TRUE(platform.inputSource.selections.empty());
+    EXPECT_EQ(platform.logLines(), (Lines{"app launched", "register shortcut: Command + Option + P",
+                                          "show command panel", "show settings"}));
+}
+
+TEST_F(AppControllerTest, theSettingsWindowIsBuiltOnceAndCentredOnEveryShow)
+{
+    const auto controller = launch();
+    controller->showSettings();
+    const AppWindow* first = controller->settingsWindow();
+    controller->showSettings();
+    EXPECT_EQ(controller->settingsWindow(), first);
+    EXPECT_EQ(journal, (Lines{"centre", "front", "centre", "front"}));
+}
+
+TEST_F(AppControllerTest, theHotKeyOpensThePanelAndFollowsEveryShortcutChange)
+{
+    const auto controller = launch();
+    ASSERT_EQ(platform.hotKey.registered().size(), 1u);
+    platform.hotKey.press();
+    platform.mainQueue.runPending();
+    EXPECT_EQ(panelsBuilt, 1);
+
+    ShortcutStore().setShortcut({40, 0x1200, "Control + Shift + K"});
+    ASSERT_EQ(platform.hotKey.registered().size(), 1u);
+    EXPECT_EQ(platform.hotKey.registered().begin()->second.keyCode, 40u);
+    const Lines lines = platform.logLines();
+    EXPECT_EQ(
+        Lines(lines.end() - 2, lines.end()),
+        (Lines{"shortcut changed: Control + Shift + K", "register shortcut: Control + Shift + K"}));
+}
+
+TEST_F(AppControllerTest, aRefusedHotKeyReachesTheControllerWithItsReason)
+{
+    platform.hotKey.refusal = HotKeyRefusal::heldByAnotherProgram;
+    const auto controller = launch();
+    EXPECT_EQ(controller->hotKeyRefusal(), HotKeyRefusal::heldByAnotherProgram);
+    EXPECT_EQ(platform.logLines().back(),
+              "register shortcut failed: Command + Option + P (held by another program)");
+
+    // Recording a free combination clears it.
+    platform.hotKey.refusal.reset();
+    ShortcutStore().setShortcut({40, 0x1200, "Control + Shift + K"});
+    EXPECT_FALSE(controller->hotKeyRefusal());
+}
+
+TEST_F(AppControllerTest, aPressAfterTheControllerIsGoneDoesNothing)
+{
+    auto controller = launch();
+    platform.hotKey.press();
+    controller.reset();
+    platform.mainQueue.runPending();
+    EXPECT_EQ(panelsBuilt, 0);
+}
+
+} // namespace
+} // namespace wordlark
