@@ -54,16 +54,15 @@ std::filesystem::path WordlarkSession::logFile() const
 
 std::unique_ptr<ChildProcess> WordlarkSession::start(const std::vector<std::string>& arguments)
 {
-    const int registered = logCount("register shortcut: Command + Option + P");
+    const int registered = logCount("register shortcut: Super + Alt + P");
     std::vector<std::string> argv = {program()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     auto process = std::make_unique<ChildProcess>(argv);
-    if (!waitForLogCount("register shortcut: Command + Option + P", registered + 1))
+    if (!waitForLogCount("register shortcut: Super + Alt + P", registered + 1))
         return nullptr;
     // The socket comes last, once start-up is complete; where it is depends
     // on the environment the test gave the program.
-    const std::filesystem::path socket =
-        SingleInstanceService::defaultSocketPath().toStdString();
+    const std::filesystem::path socket = SingleInstanceService::defaultSocketPath().toStdString();
     if (!spinUntil([&] { return std::filesystem::is_socket(socket); }))
         return nullptr;
     return process;

@@ -44,7 +44,7 @@ TEST_F(HotKeyServiceTest, RegistersWithTheWlrkSignatureAndIdOneAfterLogging)
         logAtRegistration = platform.logLines();
     };
 
-    service->registerShortcut({35, 0x0900, "Command + Option + P"});
+    service->registerShortcut({35, 0x0900, "Super + Alt + P"});
 
     ASSERT_EQ(hotKey.registered.size(), 1u);
     const auto& registration = hotKey.registered.begin()->second;
@@ -52,16 +52,15 @@ TEST_F(HotKeyServiceTest, RegistersWithTheWlrkSignatureAndIdOneAfterLogging)
     EXPECT_EQ(registration.modifiers, 0x0900u);
     EXPECT_EQ(registration.signature, wlrk);
     EXPECT_EQ(registration.id, 1u);
-    EXPECT_EQ(logAtRegistration,
-              std::vector<std::string>{"register shortcut: Command + Option + P"});
+    EXPECT_EQ(logAtRegistration, std::vector<std::string>{"register shortcut: Super + Alt + P"});
 }
 
 TEST_F(HotKeyServiceTest, ReRegisteringRemovesTheOldHotKeyFirstAndLogsEachTime)
 {
     const auto service = HotKeyService::create();
-    service->registerShortcut({35, 0x0900, "Command + Option + P"});
-    service->registerShortcut({35, 0x0900, "Command + Option + P"});
-    service->registerShortcut({40, 0x1200, "Control + Shift + K"});
+    service->registerShortcut({35, 0x0900, "Super + Alt + P"});
+    service->registerShortcut({35, 0x0900, "Super + Alt + P"});
+    service->registerShortcut({40, 0x1200, "Ctrl + Shift + K"});
 
     EXPECT_EQ(hotKey.calls,
               (std::vector<std::string>{"install handler 1", "register 35 2304", "unregister 2",
@@ -69,9 +68,9 @@ TEST_F(HotKeyServiceTest, ReRegisteringRemovesTheOldHotKeyFirstAndLogsEachTime)
     ASSERT_EQ(hotKey.registered.size(), 1u);
     EXPECT_EQ(hotKey.registered.begin()->second.keyCode, 40u);
     EXPECT_EQ(platform.logLines(), (std::vector<std::string>{
-                                       "register shortcut: Command + Option + P",
-                                       "register shortcut: Command + Option + P",
-                                       "register shortcut: Control + Shift + K",
+                                       "register shortcut: Super + Alt + P",
+                                       "register shortcut: Super + Alt + P",
+                                       "register shortcut: Ctrl + Shift + K",
                                    }));
 }
 
@@ -83,7 +82,7 @@ TEST_F(HotKeyServiceTest, EachPressRunsOnPressedOnceInItsOwnLaterTask)
     service->onPressed = [&] {
         runs.push_back(++pressNumber);
     };
-    service->registerShortcut({35, 0x0900, "Command + Option + P"});
+    service->registerShortcut({35, 0x0900, "Super + Alt + P"});
 
     hotKey.press();
     hotKey.press();
@@ -97,7 +96,7 @@ TEST_F(HotKeyServiceTest, EachPressRunsOnPressedOnceInItsOwnLaterTask)
 TEST_F(HotKeyServiceTest, APressWithoutOnPressedDoesNothing)
 {
     const auto service = HotKeyService::create();
-    service->registerShortcut({35, 0x0900, "Command + Option + P"});
+    service->registerShortcut({35, 0x0900, "Super + Alt + P"});
     hotKey.press();
     mainQueue.runPending();
 
@@ -118,12 +117,12 @@ TEST_F(HotKeyServiceTest, ARefusedRegistrationLeavesNoHotKeyUntilTheNextOne)
     service->onPressed = [&] {
         ++runs;
     };
-    service->registerShortcut({35, 0x0900, "Command + Option + P"});
+    service->registerShortcut({35, 0x0900, "Super + Alt + P"});
 
     hotKey.refuse = true;
-    service->registerShortcut({2, 0x0100, "Command + D"});
+    service->registerShortcut({2, 0x0100, "Super + D"});
     EXPECT_TRUE(hotKey.registered.empty()) << "the old combination must not stay active";
-    EXPECT_EQ(countOf(platform.logLines(), "register shortcut: Command + D"), 1);
+    EXPECT_EQ(countOf(platform.logLines(), "register shortcut: Super + D"), 1);
     hotKey.press();
     mainQueue.runPending();
     EXPECT_EQ(runs, 0);
@@ -131,7 +130,7 @@ TEST_F(HotKeyServiceTest, ARefusedRegistrationLeavesNoHotKeyUntilTheNextOne)
     // Nothing to remove before the next attempt.
     hotKey.refuse = false;
     hotKey.calls.clear();
-    service->registerShortcut({35, 0x0900, "Command + Option + P"});
+    service->registerShortcut({35, 0x0900, "Super + Alt + P"});
     EXPECT_EQ(hotKey.calls, std::vector<std::string>{"register 35 2304"});
     hotKey.press();
     mainQueue.runPending();
@@ -145,7 +144,7 @@ TEST_F(HotKeyServiceTest, DestructionRemovesHotKeyAndHandler)
     service->onPressed = [&] {
         ++runs;
     };
-    service->registerShortcut({35, 0x0900, "Command + Option + P"});
+    service->registerShortcut({35, 0x0900, "Super + Alt + P"});
 
     service.reset();
     EXPECT_EQ(hotKey.calls, (std::vector<std::string>{"install handler 1", "register 35 2304",
@@ -161,7 +160,7 @@ TEST_F(HotKeyServiceTest, AWaitingTaskKeepsTheServiceAliveUntilItHasRun)
     service->onPressed = [&] {
         ++runs;
     };
-    service->registerShortcut({35, 0x0900, "Command + Option + P"});
+    service->registerShortcut({35, 0x0900, "Super + Alt + P"});
     hotKey.press();
 
     service.reset();
