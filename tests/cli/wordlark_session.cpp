@@ -9,6 +9,28 @@
 
 namespace wordlark::test {
 
+namespace {
+
+// The log line that tells the program is started with its default shortcut.
+const std::string defaultShortcutRegistered = "register shortcut: Super + Alt + P";
+
+std::unique_ptr<ChildProcess> waitUntilStarted(const WordlarkSession& session,
+                                               const std::vector<std::string>& argv)
+{
+    const int registered = session.logCount(defaultShortcutRegistered);
+    auto process = std::make_unique<ChildProcess>(argv);
+    if (!session.waitForLogCount(defaultShortcutRegistered, registered + 1))
+        return nullptr;
+    // The socket comes last, once start-up is complete; where it is depends
+    // on the environment the test gave the program.
+    const std::filesystem::path socket = SingleInstanceService::defaultSocketPath().toStdString();
+    if (!spinUntil([&] { return std::filesystem::is_socket(socket); }))
+        return nullptr;
+    return process;
+}
+
+} // namespace
+
 WordlarkSession::WordlarkSession()
 {
     const auto set = [this](const std::string& name, const std::filesystem::path& value) {
@@ -54,18 +76,20 @@ std::filesystem::path WordlarkSession::logFile() const
 
 std::unique_ptr<ChildProcess> WordlarkSession::start(const std::vector<std::string>& arguments)
 {
-    const int registered = logCount("register shortcut: Super + Alt + P");
     std::vector<std::string> argv = {program()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    auto process = std::make_unique<ChildProcess>(argv);
-    if (!waitForLogCount("register shortcut: Super + Alt + P", registered + 1))
-        return nullptr;
-    // The socket comes last, once start-up is complete; where it is depends
-    // on the environment the test gave the program.
-    const std::filesystem::path socket = SingleInstanceService::defaultSocketPath().toStdString();
-    if (!spinUntil([&] { return std::filesystem::is_socket(socket); }))
-        return nullptr;
-    return process;
+    return waitUntilStarted(*this, argv);
+}
+
+std::unique_ptr<ChildProcess> WordlarkSession::start(const std::vector<std::string>& arguments,
+                                                     const std::filesystem::path& standardError)
+{
+    // exec keeps the process id: stopping the child stops wordlark.
+    std::vector<std::string> argv = {
+        "sh",     "-c", "file=$1; shift; exec \"$@\" 2>\"$file\"", "sh", standardError.string(),
+        program()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return waitUntilStarted(*this, argv);
 }
 
 CommandResult WordlarkSession::run(const std::vector<std::string>& arguments) const

@@ -33,6 +33,9 @@ public:
     // Starts the resident program and waits until it has registered its hot
     // key (and so listens); none when it did not get that far.
     std::unique_ptr<ChildProcess> start(const std::vector<std::string>& arguments = {});
+    // The same, with the program's standard error written to a file.
+    std::unique_ptr<ChildProcess> start(const std::vector<std::string>& arguments,
+                                        const std::filesystem::path& standardError);
 
     // Runs wordlark to its end.
     CommandResult run(const std::vector<std::string>& arguments) const;
