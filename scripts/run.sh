@@ -1,11 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and starts Wordlark.
+# Installs what is missing, builds the wordlark program alone (not the tests)
+# and starts it.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-"$root/scripts/build.sh"
-program="$root/build/src/app/wordlark"
-if [ ! -x "$program" ]; then
-    echo "The wordlark program is not built yet; the libraries and tests are."
-    exit 0
-fi
-exec "$program" "$@"
+"$root/scripts/build.sh" wordlark
+exec "$root/build/src/app/wordlark" "$@"

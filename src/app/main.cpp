@@ -67,6 +67,28 @@ void perform(wordlark::AppDelegate& delegate, Command command)
     }
 }
 
+QtMessageHandler previousMessageHandler = nullptr;
+
+void dropRuntimeFolderWarning(QtMsgType type, const QMessageLogContext& context,
+                              const QString& message)
+{
+    if (type == QtWarningMsg &&
+        message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    previousMessageHandler(type, context, message);
+}
+
+// Qt asks for the runtime folder by itself (a sandbox check while starting,
+// again when opening files) and warns when XDG_RUNTIME_DIR is unset. Wordlark
+// does without that folder, so the warning would only read like an error.
+// Setting the variable instead would hand a made-up folder to every program
+// started from here.
+void silenceRuntimeFolderWarning()
+{
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        previousMessageHandler = qInstallMessageHandler(dropRuntimeFolderWarning);
+}
+
 int cannotListen()
 {
     std::fprintf(stderr, "wordlark: cannot listen on %s\n",
@@ -94,6 +116,7 @@ int main(int argc, char** argv)
     // Without a display QApplication aborts; say why instead.
     if (!wordlark::DesktopPlatform::prepare())
         return 1;
+    silenceRuntimeFolderWarning();
     QApplication application(argc, argv);
     // The class of every Wordlark window (WM_CLASS) comes from these names.
     QApplication::setOrganizationName(QStringLiteral("Wordlark"));

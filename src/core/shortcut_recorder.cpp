@@ -15,12 +15,13 @@ struct Modifier {
     std::string_view name;
 };
 
-// In the order the names are shown.
+// In the order the names are shown. The names are those printed on a PC
+// keyboard; the flags and mask bits keep their Command and Option names.
 constexpr std::array<Modifier, 4> modifiers{{
-    {ModifierFlag::control, CarbonModifier::control, "Control"},
-    {ModifierFlag::option, CarbonModifier::option, "Option"},
+    {ModifierFlag::control, CarbonModifier::control, "Ctrl"},
+    {ModifierFlag::option, CarbonModifier::option, "Alt"},
     {ModifierFlag::shift, CarbonModifier::shift, "Shift"},
-    {ModifierFlag::command, CarbonModifier::command, "Command"},
+    {ModifierFlag::command, CarbonModifier::command, "Super"},
 }};
 
 // Full Unicode upper-casing, independent of the user's locale ("ß" gives "SS").

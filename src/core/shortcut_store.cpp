@@ -25,7 +25,7 @@ std::optional<std::uint32_t> readUnsigned32(const Preferences& preferences, std:
 
 ShortcutOption ShortcutStore::defaultShortcut()
 {
-    return {35, CarbonModifier::command | CarbonModifier::option, "Command + Option + P"};
+    return {35, CarbonModifier::command | CarbonModifier::option, "Super + Alt + P"};
 }
 
 ShortcutOption ShortcutStore::shortcut() const

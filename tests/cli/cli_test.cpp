@@ -22,6 +22,7 @@ namespace {
 
 using testing::HasSubstr;
 using testing::MatchesRegex;
+using testing::Not;
 namespace fs = std::filesystem;
 
 constexpr uid_t otherUser = 65534;
@@ -335,6 +336,27 @@ TEST_F(CommandLineTest, FallbackFolderIsMadePrivateAndRefusedWhenNot)
     EXPECT_EQ(status.st_mode & 07777, 0700u);
     EXPECT_EQ(m_session.run({"--open"}).exitCode, 0);
     EXPECT_TRUE(m_session.waitForLogLine("show command panel", 1));
+}
+
+TEST_F(CommandLineTest, WithoutRuntimeFolderQtWarnsOfNothing)
+{
+    // As in a session started through su or ssh, which set no XDG_RUNTIME_DIR.
+    TemporaryFolder temporary;
+    const ScopedEnvironment noRuntime("XDG_RUNTIME_DIR", std::nullopt);
+    const ScopedEnvironment tmpdir("TMPDIR", temporary.path().string());
+    // Qt's own debug lines show that other messages still get through.
+    const ScopedEnvironment libraryMessages("QT_LOGGING_RULES", "qt.core.library.debug=true");
+    const fs::path errors = temporary.path() / "errors.txt";
+    ASSERT_TRUE(m_session.start({}, errors));
+    EXPECT_EQ(m_session.run({"--settings"}).exitCode, 0);
+    EXPECT_TRUE(m_session.waitForLogLine("show settings", 1));
+    EXPECT_EQ(m_session.run({"--quit"}).exitCode, 0);
+    EXPECT_TRUE(exitedWith(m_session.process().waitForExit(std::chrono::seconds(10)), 0));
+
+    const std::string written = readFile(errors);
+    EXPECT_THAT(written, Not(HasSubstr("XDG_RUNTIME_DIR")));
+    EXPECT_THAT(written, Not(HasSubstr("QStandardPaths")));
+    EXPECT_THAT(written, HasSubstr("loaded library"));
 }
 
 } // namespace

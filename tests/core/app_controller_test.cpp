@@ -158,7 +158,7 @@ TEST_F(AppControllerTest, aPanelWithoutWindowShowsNothingAndSwitchesNothing)
     controller->showCommandPanel();
     controller->showSettings();
     EXPECT_TRUE(platform.inputSource.selections.empty());
-    EXPECT_EQ(platform.logLines(), (Lines{"app launched", "register shortcut: Command + Option + P",
+    EXPECT_EQ(platform.logLines(), (Lines{"app launched", "register shortcut: Super + Alt + P",
                                           "show command panel", "show settings"}));
 }
 
@@ -180,13 +180,13 @@ TEST_F(AppControllerTest, theHotKeyOpensThePanelAndFollowsEveryShortcutChange)
     platform.mainQueue.runPending();
     EXPECT_EQ(panelsBuilt, 1);
 
-    ShortcutStore().setShortcut({40, 0x1200, "Control + Shift + K"});
+    ShortcutStore().setShortcut({40, 0x1200, "Ctrl + Shift + K"});
     ASSERT_EQ(platform.hotKey.registered().size(), 1u);
     EXPECT_EQ(platform.hotKey.registered().begin()->second.keyCode, 40u);
     const Lines lines = platform.logLines();
     EXPECT_EQ(
         Lines(lines.end() - 2, lines.end()),
-        (Lines{"shortcut changed: Control + Shift + K", "register shortcut: Control + Shift + K"}));
+        (Lines{"shortcut changed: Ctrl + Shift + K", "register shortcut: Ctrl + Shift + K"}));
 }
 
 TEST_F(AppControllerTest, aRefusedHotKeyReachesTheControllerWithItsReason)
@@ -195,11 +195,11 @@ TEST_F(AppControllerTest, aRefusedHotKeyReachesTheControllerWithItsReason)
     const auto controller = launch();
     EXPECT_EQ(controller->hotKeyRefusal(), HotKeyRefusal::heldByAnotherProgram);
     EXPECT_EQ(platform.logLines().back(),
-              "register shortcut failed: Command + Option + P (held by another program)");
+              "register shortcut failed: Super + Alt + P (held by another program)");
 
     // Recording a free combination clears it.
     platform.hotKey.refusal.reset();
-    ShortcutStore().setShortcut({40, 0x1200, "Control + Shift + K"});
+    ShortcutStore().setShortcut({40, 0x1200, "Ctrl + Shift + K"});
     EXPECT_FALSE(controller->hotKeyRefusal());
 }
 

@@ -42,7 +42,7 @@ TEST_F(HotKeyServiceTest, logsTheRegistrationOnceTheDesktopHasTakenIt)
         logAtRegistration = platform.logLines();
     };
 
-    service->registerShortcut({35, 0x0900, "Command + Option + P"});
+    service->registerShortcut({35, 0x0900, "Super + Alt + P"});
 
     ASSERT_EQ(hotKey.registered().size(), 1u);
     const auto& registration = hotKey.registered().begin()->second;
@@ -50,15 +50,15 @@ TEST_F(HotKeyServiceTest, logsTheRegistrationOnceTheDesktopHasTakenIt)
     EXPECT_EQ(registration.modifiers, 0x0900u);
     EXPECT_TRUE(logAtRegistration.empty()) << "logged before the outcome was known";
     EXPECT_EQ(platform.logLines(),
-              std::vector<std::string>{"register shortcut: Command + Option + P"});
+              std::vector<std::string>{"register shortcut: Super + Alt + P"});
 }
 
 TEST_F(HotKeyServiceTest, reRegisteringRemovesTheOldHotKeyFirstAndLogsEachTime)
 {
     const auto service = HotKeyService::create();
-    service->registerShortcut({35, 0x0900, "Command + Option + P"});
-    service->registerShortcut({35, 0x0900, "Command + Option + P"});
-    service->registerShortcut({40, 0x1200, "Control + Shift + K"});
+    service->registerShortcut({35, 0x0900, "Super + Alt + P"});
+    service->registerShortcut({35, 0x0900, "Super + Alt + P"});
+    service->registerShortcut({40, 0x1200, "Ctrl + Shift + K"});
 
     EXPECT_EQ(hotKey.calls(),
               (std::vector<std::string>{"register 35 2304", "unregister 1", "register 35 2304",
@@ -66,9 +66,9 @@ TEST_F(HotKeyServiceTest, reRegisteringRemovesTheOldHotKeyFirstAndLogsEachTime)
     ASSERT_EQ(hotKey.registered().size(), 1u);
     EXPECT_EQ(hotKey.registered().begin()->second.keyCode, 40u);
     EXPECT_EQ(platform.logLines(), (std::vector<std::string>{
-                                       "register shortcut: Command + Option + P",
-                                       "register shortcut: Command + Option + P",
-                                       "register shortcut: Control + Shift + K",
+                                       "register shortcut: Super + Alt + P",
+                                       "register shortcut: Super + Alt + P",
+                                       "register shortcut: Ctrl + Shift + K",
                                    }));
 }
 
@@ -80,7 +80,7 @@ TEST_F(HotKeyServiceTest, eachPressRunsOnPressedOnceInItsOwnLaterTask)
     service->onPressed = [&] {
         runs.push_back(++pressNumber);
     };
-    service->registerShortcut({35, 0x0900, "Command + Option + P"});
+    service->registerShortcut({35, 0x0900, "Super + Alt + P"});
 
     hotKey.press();
     hotKey.press();
@@ -94,7 +94,7 @@ TEST_F(HotKeyServiceTest, eachPressRunsOnPressedOnceInItsOwnLaterTask)
 TEST_F(HotKeyServiceTest, aPressWithoutOnPressedDoesNothing)
 {
     const auto service = HotKeyService::create();
-    service->registerShortcut({35, 0x0900, "Command + Option + P"});
+    service->registerShortcut({35, 0x0900, "Super + Alt + P"});
     hotKey.press();
     mainQueue.runPending();
 
@@ -116,11 +116,11 @@ TEST_F(HotKeyServiceTest, aRefusalIsLoggedWithItsReasonAndLeavesNoHotKeyUntilThe
     };
     for (const Case& row : std::vector<Case>{
              {HotKeyRefusal::heldByAnotherProgram,
-              "register shortcut failed: Command + D (held by another program)"},
+              "register shortcut failed: Super + D (held by another program)"},
              {HotKeyRefusal::noModifierKey,
-              "register shortcut failed: Command + D (no modifier key for Super or Alt)"},
+              "register shortcut failed: Super + D (no modifier key for Super or Alt)"},
              {HotKeyRefusal::keyNotInKeymap,
-              "register shortcut failed: Command + D (key not in the keymap)"},
+              "register shortcut failed: Super + D (key not in the keymap)"},
          }) {
         SCOPED_TRACE(row.line);
         const auto service = HotKeyService::create();
@@ -128,20 +128,20 @@ TEST_F(HotKeyServiceTest, aRefusalIsLoggedWithItsReasonAndLeavesNoHotKeyUntilThe
         service->onPressed = [&] {
             ++runs;
         };
-        service->registerShortcut({35, 0x0900, "Command + Option + P"});
+        service->registerShortcut({35, 0x0900, "Super + Alt + P"});
 
         hotKey.refusal = row.refusal;
-        service->registerShortcut({2, 0x0100, "Command + D"});
+        service->registerShortcut({2, 0x0100, "Super + D"});
         EXPECT_TRUE(hotKey.registered().empty()) << "the old combination must not stay active";
         EXPECT_EQ(service->refusal(), row.refusal);
         EXPECT_EQ(countOf(platform.logLines(), row.line), 1);
-        EXPECT_EQ(countOf(platform.logLines(), "register shortcut: Command + D"), 0);
+        EXPECT_EQ(countOf(platform.logLines(), "register shortcut: Super + D"), 0);
         hotKey.press();
         mainQueue.runPending();
         EXPECT_EQ(runs, 0);
 
         hotKey.refusal.reset();
-        service->registerShortcut({35, 0x0900, "Command + Option + P"});
+        service->registerShortcut({35, 0x0900, "Super + Alt + P"});
         EXPECT_FALSE(service->refusal());
         hotKey.press();
         mainQueue.runPending();
@@ -152,7 +152,7 @@ TEST_F(HotKeyServiceTest, aRefusalIsLoggedWithItsReasonAndLeavesNoHotKeyUntilThe
 TEST_F(HotKeyServiceTest, destructionRemovesTheHotKey)
 {
     auto service = HotKeyService::create();
-    service->registerShortcut({35, 0x0900, "Command + Option + P"});
+    service->registerShortcut({35, 0x0900, "Super + Alt + P"});
 
     service.reset();
     EXPECT_EQ(hotKey.calls(), (std::vector<std::string>{"register 35 2304", "unregister 1"}));
@@ -166,7 +166,7 @@ TEST_F(HotKeyServiceTest, aWaitingTaskKeepsTheServiceAliveUntilItHasRun)
     service->onPressed = [&] {
         ++runs;
     };
-    service->registerShortcut({35, 0x0900, "Command + Option + P"});
+    service->registerShortcut({35, 0x0900, "Super + Alt + P"});
     hotKey.press();
 
     service.reset();
@@ -185,7 +185,7 @@ TEST(HotKeyServiceLifetimeTest, aServiceThatOutlivesThePortsEndsQuietly)
     {
         test::FakePlatform platform;
         auto service = HotKeyService::create();
-        service->registerShortcut({35, 0x0900, "Command + Option + P"});
+        service->registerShortcut({35, 0x0900, "Super + Alt + P"});
         platform.hotKey.press();
         ASSERT_EQ(platform.mainQueue.tasks.size(), 1u);
         waitingTask = std::move(platform.mainQueue.tasks.front());

@@ -29,25 +29,29 @@ TEST(ShortcutRecorderTest, NamesAndMasksOfRecordedKeys)
     const std::vector<Case> cases = {
         {"command option p: recorder order, not the default's",
          keyDown(35, Flag::command | Flag::option, "p"),
-         ShortcutOption{35, 0x0900, "Option + Command + P"}},
+         ShortcutOption{35, 0x0900, "Alt + Super + P"}},
+        {"ctrl before super", keyDown(2, Flag::command | Flag::control, "d"),
+         ShortcutOption{2, 0x1100, "Ctrl + Super + D"}},
+        {"alt before shift", keyDown(1, Flag::shift | Flag::option, "s"),
+         ShortcutOption{1, 0x0A00, "Alt + Shift + S"}},
         {"shift alone is a modifier", keyDown(0, Flag::shift, "a"),
          ShortcutOption{0, 0x0200, "Shift + A"}},
         {"all four", keyDown(40, Flag::command | Flag::option | Flag::control | Flag::shift, "k"),
-         ShortcutOption{40, 0x1B00, "Control + Option + Shift + Command + K"}},
+         ShortcutOption{40, 0x1B00, "Ctrl + Alt + Shift + Super + K"}},
         {"space keeps its character", keyDown(49, Flag::control, " "),
-         ShortcutOption{49, 0x1000, "Control +  "}},
+         ShortcutOption{49, 0x1000, "Ctrl +  "}},
         {"no characters", keyDown(122, Flag::command, std::nullopt),
-         ShortcutOption{122, 0x0100, "Command + Key 122"}},
+         ShortcutOption{122, 0x0100, "Super + Key 122"}},
         {"empty characters", keyDown(0x7A, Flag::option, ""),
-         ShortcutOption{122, 0x0800, "Option + Key 122"}},
+         ShortcutOption{122, 0x0800, "Alt + Key 122"}},
         {"key code zero without characters", keyDown(0, Flag::control, std::nullopt),
-         ShortcutOption{0, 0x1000, "Control + Key 0"}},
+         ShortcutOption{0, 0x1000, "Ctrl + Key 0"}},
         {"caps lock adds no bit and no name", keyDown(35, Flag::command | Flag::capsLock, "p"),
-         ShortcutOption{35, 0x0100, "Command + P"}},
+         ShortcutOption{35, 0x0100, "Super + P"}},
         {"full upper-casing", keyDown(27, Flag::option, "ß"),
-         ShortcutOption{27, 0x0800, "Option + SS"}},
+         ShortcutOption{27, 0x0800, "Alt + SS"}},
         {"non-Latin letter", keyDown(35, Flag::control, "з"),
-         ShortcutOption{35, 0x1000, "Control + З"}},
+         ShortcutOption{35, 0x1000, "Ctrl + З"}},
         {"plain letter", keyDown(35, 0, "p"), std::nullopt},
         {"caps lock only", keyDown(35, Flag::capsLock, "p"), std::nullopt},
         {"a position without virtual key code", keyDown(std::nullopt, Flag::command, "x"),
@@ -63,7 +67,7 @@ class ShortcutRecorderModelTest : public testing::Test {
 protected:
     ShortcutRecorderModelTest()
     {
-        ShortcutStore().setShortcut({11, 0x1000, "Control + B"});
+        ShortcutStore().setShortcut({11, 0x1000, "Ctrl + B"});
         m_didChange = ShortcutStore::shortcutDidChange().add([this] {
             ++notifications;
             if (model) {
@@ -96,7 +100,7 @@ private:
 TEST_F(ShortcutRecorderModelTest, StartsIdleWithTheStoredName)
 {
     model = ShortcutRecorderModel::create();
-    EXPECT_EQ(model->shortcutName(), "Control + B");
+    EXPECT_EQ(model->shortcutName(), "Ctrl + B");
     EXPECT_FALSE(model->isRecording());
     EXPECT_TRUE(keyMonitor.calls().empty());
 }
@@ -135,12 +139,12 @@ TEST_F(ShortcutRecorderModelTest, ARecordedShortcutIsStoredAndAnnouncedThenNamed
     EXPECT_FALSE(keyMonitor.keyDown(keyDown(35, Flag::command | Flag::option, "p")))
         << "the press must not reach the window";
 
-    EXPECT_EQ(ShortcutStore().shortcut(), (ShortcutOption{35, 0x0900, "Option + Command + P"}));
+    EXPECT_EQ(ShortcutStore().shortcut(), (ShortcutOption{35, 0x0900, "Alt + Super + P"}));
     EXPECT_EQ(notifications, 1);
     // The notification came first: the name and the flag had not changed yet.
-    EXPECT_EQ(nameWhenNotified, "Control + B");
+    EXPECT_EQ(nameWhenNotified, "Ctrl + B");
     EXPECT_TRUE(recordingWhenNotified);
-    EXPECT_EQ(model->shortcutName(), "Option + Command + P");
+    EXPECT_EQ(model->shortcutName(), "Alt + Super + P");
     EXPECT_FALSE(model->isRecording());
     EXPECT_TRUE(keyMonitor.monitorCount() == 0u);
 }
@@ -156,7 +160,7 @@ TEST_F(ShortcutRecorderModelTest, PressesThatAreNoShortcutAreSwallowedAndRecordi
     }
     EXPECT_EQ(keyMonitor.monitorCount(), 1u);
     EXPECT_EQ(notifications, 0);
-    EXPECT_EQ(model->shortcutName(), "Control + B");
+    EXPECT_EQ(model->shortcutName(), "Ctrl + B");
 }
 
 TEST_F(ShortcutRecorderModelTest, EscapeStopsWithoutStoringWithOrWithoutModifiers)
@@ -168,10 +172,10 @@ TEST_F(ShortcutRecorderModelTest, EscapeStopsWithoutStoringWithOrWithoutModifier
         EXPECT_FALSE(keyMonitor.keyDown(keyDown(53, flags, "\x1b")));
         EXPECT_FALSE(model->isRecording());
         EXPECT_TRUE(keyMonitor.monitorCount() == 0u);
-        EXPECT_EQ(model->shortcutName(), "Control + B");
+        EXPECT_EQ(model->shortcutName(), "Ctrl + B");
     }
     EXPECT_EQ(notifications, 0);
-    EXPECT_EQ(ShortcutStore().shortcut(), (ShortcutOption{11, 0x1000, "Control + B"}));
+    EXPECT_EQ(ShortcutStore().shortcut(), (ShortcutOption{11, 0x1000, "Ctrl + B"}));
 }
 
 TEST_F(ShortcutRecorderModelTest, WithoutAMonitorStopOnlyClearsTheFlag)

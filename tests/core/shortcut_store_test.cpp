@@ -13,7 +13,7 @@ namespace {
 
 namespace Keys = PreferenceKeys;
 
-const ShortcutOption defaultShortcut{35, 2304, "Command + Option + P"};
+const ShortcutOption defaultShortcut{35, 2304, "Super + Alt + P"};
 
 class ShortcutStoreTest : public testing::Test {
 protected:
@@ -36,7 +36,7 @@ TEST_F(ShortcutStoreTest, ReadsAStoredShortcutOnlyWhenAllThreeKeysAreValid)
         {"modifiers and name, no key code",
          [](Preferences& p) {
              p.setInteger(Keys::shortcutModifiers, 4096);
-             p.setString(Keys::shortcutName, "Control + Q");
+             p.setString(Keys::shortcutName, "Ctrl + Q");
          },
          defaultShortcut},
         {"both numbers, no name: the numbers are dropped too",
@@ -45,6 +45,13 @@ TEST_F(ShortcutStoreTest, ReadsAStoredShortcutOnlyWhenAllThreeKeysAreValid)
              p.setInteger(Keys::shortcutModifiers, 4096);
          },
          defaultShortcut},
+        {"a name stored by an earlier version is shown as stored",
+         [](Preferences& p) {
+             p.setInteger(Keys::shortcutKeyCode, 35);
+             p.setInteger(Keys::shortcutModifiers, 2304);
+             p.setString(Keys::shortcutName, "Command + Option + P");
+         },
+         {35, 2304, "Command + Option + P"}},
         {"zero is an ordinary value",
          [](Preferences& p) {
              p.setInteger(Keys::shortcutKeyCode, 0);
@@ -108,11 +115,11 @@ TEST_F(ShortcutStoreTest, ReadingTheDefaultDoesNotWriteIt)
 TEST_F(ShortcutStoreTest, WriteThenReadReturnsTheWrittenValueFieldForField)
 {
     for (const ShortcutOption& shortcut : std::vector<ShortcutOption>{
-             {40, 0x1B00, "Control + Option + Shift + Command + K"},
+             {40, 0x1B00, "Ctrl + Alt + Shift + Super + K"},
              {0, 0, ""},
              {4294967295u, 4294967295u, "Max"},
-             {49, 0x1000, "Control +  "},
-             {35, 0x0100, "Command + З"},
+             {49, 0x1000, "Ctrl +  "},
+             {35, 0x0100, "Super + З"},
          }) {
         SCOPED_TRACE(shortcut.name);
         ShortcutStore().setShortcut(shortcut);
@@ -129,7 +136,7 @@ TEST_F(ShortcutStoreTest, EveryWritePostsOnceAndObserversSeeTheNewValueBeforeItR
     auto observer = ShortcutStore::shortcutDidChange().add(
         [&seen] { seen.push_back(ShortcutStore().shortcut()); });
 
-    const ShortcutOption recorded{40, 0x1000, "Control + K"};
+    const ShortcutOption recorded{40, 0x1000, "Ctrl + K"};
     ShortcutStore().setShortcut(recorded);
     EXPECT_EQ(seen, std::vector<ShortcutOption>{recorded});
 

@@ -85,7 +85,7 @@ TEST_F(PasteRoadTest, HotKeyTypeTabReturnPastesThePromptIntoTheWindowInFront)
     EXPECT_TRUE(m_wordlark.waitForLogLine("input source restored"));
     EXPECT_TRUE(m_wordlark.waitForPanelHidden());
     const Lines lines = m_wordlark.logLines();
-    EXPECT_TRUE(inOrder(lines, {"app launched", "register shortcut: Command + Option + P",
+    EXPECT_TRUE(inOrder(lines, {"app launched", "register shortcut: Super + Alt + P",
                                 "show command panel", "input source switched to roman",
                                 "complete: input=gre completed=greeting candidates=1",
                                 "run command: greeting", "run succeeded: greeting",

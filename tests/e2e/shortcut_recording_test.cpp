@@ -36,8 +36,8 @@ TEST(ShortcutRecordingTest, ARecordedShortcutOpensThePanelAtOnce)
     // About Wordlark, Choose, Record: the third control in the tab order.
     runTool({"xdotool", "key", "--clearmodifiers", "Tab", "Tab", "space"});
     runTool({"xdotool", "key", "--clearmodifiers", "ctrl+shift+k"});
-    ASSERT_TRUE(wordlark.waitForLogLine("shortcut changed: Control + Shift + K"));
-    EXPECT_TRUE(wordlark.waitForLogLine("register shortcut: Control + Shift + K"));
+    ASSERT_TRUE(wordlark.waitForLogLine("shortcut changed: Ctrl + Shift + K"));
+    EXPECT_TRUE(wordlark.waitForLogLine("register shortcut: Ctrl + Shift + K"));
 
     runTool({"xdotool", "key", "--clearmodifiers", "ctrl+shift+k"});
     EXPECT_TRUE(wordlark.waitForLogLine("show command panel"));
@@ -52,7 +52,7 @@ TEST(ShortcutRecordingTest, ARecordedShortcutOpensThePanelAtOnce)
 
     // Stored for the next start too.
     const std::string stored = readFile(wordlark.settingsFile());
-    EXPECT_NE(stored.find("shortcutName=Control + Shift + K"), std::string::npos) << stored;
+    EXPECT_NE(stored.find("shortcutName=Ctrl + Shift + K"), std::string::npos) << stored;
 }
 
 } // namespace

@@ -158,10 +158,15 @@ void WordlarkProgram::writeSettings(const std::vector<std::string>& extraLines) 
     m_home.write(".config/Wordlark/Wordlark.conf", text);
 }
 
-bool WordlarkProgram::start(const std::vector<std::string>& arguments)
+bool WordlarkProgram::start(const std::vector<std::string>& arguments,
+                            const std::filesystem::path& standardError)
 {
     const std::size_t before = registrations(logLines());
     std::vector<std::string> argv{path()};
+    // exec keeps the process id: stopping the child stops wordlark.
+    if (!standardError.empty())
+        argv = {"sh", "-c", "file=$1; shift; exec \"$@\" 2>\"$file\"", "sh",
+                standardError.string(), path()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     m_process = std::make_unique<ChildProcess>(argv);
     // The socket comes last, once start-up is complete, hot key included.

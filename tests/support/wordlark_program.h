@@ -42,8 +42,9 @@ public:
     // Starts the resident program and returns once its start-up is complete:
     // the hot key registered (or refused) and the instance socket listening.
     // False when it did not get that far. The process is kept until the next
-    // start or stop().
-    bool start(const std::vector<std::string>& arguments = {});
+    // start or stop(). Its standard error goes to the file when one is named.
+    bool start(const std::vector<std::string>& arguments = {},
+               const std::filesystem::path& standardError = {});
     ChildProcess& process() { return *m_process; }
     bool isRunning() { return m_process != nullptr && m_process->isRunning(); }
     // Ends the program (SIGTERM); returns its wait status.

@@ -132,7 +132,7 @@ TEST_F(SettingsTest, firstOpeningShowsTheDefaultsAndWritesNothing)
               QString::fromStdString((platform.home().path() / "Documents/prompts").string()));
     EXPECT_FALSE(toggle("loggingToggle").isChecked());
     EXPECT_TRUE(toggle("romanInputToggle").isChecked());
-    EXPECT_EQ(label("shortcutLabel").text(), QStringLiteral("Command + Option + P"));
+    EXPECT_EQ(label("shortcutLabel").text(), QStringLiteral("Super + Alt + P"));
     EXPECT_NE(textColour(label("shortcutLabel")), orange);
     EXPECT_NE(textColour(label("shortcutLabel")), view().palette().color(QPalette::WindowText))
         << "the shortcut name is dimmed";
@@ -321,7 +321,7 @@ TEST_F(SettingsTest, recordTurnsTheRowOrangeAndCancelPutsItBack)
     EXPECT_EQ(platform.keyMonitor.monitorCount(), 1U);
 
     button("recordButton").click();
-    ASSERT_TRUE(spinUntil([&] { return label("shortcutLabel").text() == "Command + Option + P"; }));
+    ASSERT_TRUE(spinUntil([&] { return label("shortcutLabel").text() == "Super + Alt + P"; }));
     EXPECT_NE(textColour(label("shortcutLabel")), orange);
     EXPECT_EQ(button("recordButton").text(), QStringLiteral("Record"));
     EXPECT_TRUE(platform.keyMonitor.monitorCount() == 0u);
@@ -341,7 +341,7 @@ TEST_F(SettingsTest, closingTheWindowStopsTheRecording)
 
     // Shown again, with the row as it was before recording.
     ASSERT_TRUE(test::showAndActivate(window()));
-    ASSERT_TRUE(spinUntil([&] { return label("shortcutLabel").text() == "Command + Option + P"; }));
+    ASSERT_TRUE(spinUntil([&] { return label("shortcutLabel").text() == "Super + Alt + P"; }));
     EXPECT_EQ(button("recordButton").text(), QStringLiteral("Record"));
 }
 
@@ -373,7 +373,7 @@ TEST_F(SettingsKeyboardTest, escapeStopsRecordingWithoutStoring)
     button("recordButton").click();
     press("Escape");
     ASSERT_TRUE(spinUntil([&] { return !view().shortcutRecorder().isRecording(); }));
-    ASSERT_TRUE(spinUntil([&] { return label("shortcutLabel").text() == "Command + Option + P"; }));
+    ASSERT_TRUE(spinUntil([&] { return label("shortcutLabel").text() == "Super + Alt + P"; }));
     EXPECT_FALSE(platform.preferences.contains(PreferenceKeys::shortcutKeyCode));
     EXPECT_TRUE(window().isVisible());
 }
@@ -393,10 +393,10 @@ TEST_F(SettingsKeyboardTest, aRecordedShortcutIsStoredShownAndOpensThePanel)
     child<QPushButton>(settingsWindow, "recordButton").click();
     press("super+alt+k");
     QLabel& name = child<QLabel>(settingsWindow, "shortcutLabel");
-    ASSERT_TRUE(spinUntil([&] { return name.text() == "Option + Command + K"; }))
+    ASSERT_TRUE(spinUntil([&] { return name.text() == "Alt + Super + K"; }))
         << name.text().toStdString();
     observer.reset();
-    EXPECT_EQ(ShortcutStore().shortcut(), (ShortcutOption{40, 0x0900, "Option + Command + K"}));
+    EXPECT_EQ(ShortcutStore().shortcut(), (ShortcutOption{40, 0x0900, "Alt + Super + K"}));
     EXPECT_EQ(announcements, 1);
     EXPECT_NE(textColour(name), orange);
     EXPECT_EQ(child<QPushButton>(settingsWindow, "recordButton").text(), QStringLiteral("Record"));
@@ -409,7 +409,7 @@ TEST_F(SettingsKeyboardTest, aRecordedShortcutIsStoredShownAndOpensThePanel)
     press("super+alt+k");
     ASSERT_TRUE(spinUntil([&] { return count(platform.logLines(), "show command panel") >= 1; }));
     EXPECT_EQ(count(platform.logLines(), "show command panel"), 1);
-    EXPECT_EQ(count(platform.logLines(), "shortcut changed: Option + Command + K"), 1);
+    EXPECT_EQ(count(platform.logLines(), "shortcut changed: Alt + Super + K"), 1);
     EXPECT_FALSE(spy.sawKey(Qt::Key_K)) << "the new combination reached a window";
 }
 

@@ -165,7 +165,7 @@ TEST_F(HotKeyTest, APressRunsOnPressedOnceAfterThePlatformsHandlerReturned)
     std::vector<int> seenInDispatch;
     const auto witness =
         hotKey.registerHotKey(35, command | option, [&] { seenInDispatch.push_back(presses); });
-    service->registerShortcut({35, command | option, "Command + Option + P"});
+    service->registerShortcut({35, command | option, "Super + Alt + P"});
 
     press({"super+alt+p"});
     EXPECT_EQ(presses, 1);
@@ -177,7 +177,7 @@ TEST_F(HotKeyTest, APressRunsOnPressedOnceAfterThePlatformsHandlerReturned)
 
 TEST_F(HotKeyTest, LockModifiersDoNotMatter)
 {
-    service->registerShortcut({35, command | option, "Command + Option + P"});
+    service->registerShortcut({35, command | option, "Super + Alt + P"});
     for (const std::vector<std::string>& locks :
          {std::vector<std::string>{"Num_Lock"}, {"Caps_Lock"}, {"Num_Lock", "Caps_Lock"}}) {
         SCOPED_TRACE(locks.front() + (locks.size() > 1 ? " and " + locks.back() : ""));
@@ -205,7 +205,7 @@ void setDetectableAutoRepeat(bool detectable)
 
 TEST_F(HotKeyTest, HoldingTheKeyIsOnePressWhateverTheServerRepeats)
 {
-    service->registerShortcut({35, command | option, "Command + Option + P"});
+    service->registerShortcut({35, command | option, "Super + Alt + P"});
     for (const bool detectable : {false, true}) {
         SCOPED_TRACE(detectable ? "repeats as presses only" : "repeats as release and press");
         setDetectableAutoRepeat(detectable);
@@ -225,8 +225,8 @@ TEST_F(HotKeyTest, HoldingTheKeyIsOnePressWhateverTheServerRepeats)
 
 TEST_F(HotKeyTest, ReRegisteringSilencesTheOldCombinationAndArmsTheNewOne)
 {
-    service->registerShortcut({35, command | option, "Command + Option + P"});
-    service->registerShortcut({40, control | shift, "Control + Shift + K"});
+    service->registerShortcut({35, command | option, "Super + Alt + P"});
+    service->registerShortcut({40, control | shift, "Ctrl + Shift + K"});
 
     press({"super+alt+p"});
     EXPECT_EQ(presses, 0);
@@ -243,7 +243,7 @@ TEST_F(HotKeyTest, ACombinationAnotherClientHoldsIsRefusedWholly)
     constexpr std::uint16_t controlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
     ASSERT_TRUE(other.grab(keyG, controlAlt | XCB_MOD_MASK_LOCK));
 
-    service->registerShortcut({5, control | option, "Control + Option + G"});
+    service->registerShortcut({5, control | option, "Ctrl + Alt + G"});
     EXPECT_EQ(service->refusal(), HotKeyRefusal::heldByAnotherProgram);
     press({"ctrl+alt+g"});
     EXPECT_EQ(presses, 0);
@@ -252,7 +252,7 @@ TEST_F(HotKeyTest, ACombinationAnotherClientHoldsIsRefusedWholly)
 
     // Nothing else is held either, and the next registration works.
     EXPECT_FALSE(other.heldElsewhere(keyP, superAlt));
-    service->registerShortcut({35, command | option, "Command + Option + P"});
+    service->registerShortcut({35, command | option, "Super + Alt + P"});
     press({"super+alt+p"});
     EXPECT_EQ(presses, 1);
 }
@@ -261,7 +261,7 @@ TEST_F(HotKeyTest, AKeyWithoutPositionIsRefusedAndNeverGrabbedAsAnyKey)
 {
     for (const std::uint32_t keyCode : {0x37u /* the Command key itself */, 0x34u, 70000u}) {
         SCOPED_TRACE(keyCode);
-        service->registerShortcut({keyCode, command | option, "Command + Option + ?"});
+        service->registerShortcut({keyCode, command | option, "Super + Alt + ?"});
         EXPECT_EQ(service->refusal(), HotKeyRefusal::keyNotInKeymap);
         OtherClient other;
         EXPECT_FALSE(other.heldElsewhere(keyQ, superAlt));
@@ -273,7 +273,7 @@ TEST_F(HotKeyTest, AKeyWithoutPositionIsRefusedAndNeverGrabbedAsAnyKey)
 
 TEST_F(HotKeyTest, TheHotKeyKeepsItsPositionThroughLayoutChanges)
 {
-    service->registerShortcut({35, command | option, "Command + Option + P"});
+    service->registerShortcut({35, command | option, "Super + Alt + P"});
     struct Case {
         std::string layout;
         std::string keyAtP;
@@ -292,7 +292,7 @@ TEST_F(HotKeyTest, TheKeyIsFoundByPositionNotByLetter)
 {
     test::KeyboardLayout::set("de");
     // The Z position, which types y in German.
-    service->registerShortcut({6, command | option, "Command + Option + Z"});
+    service->registerShortcut({6, command | option, "Super + Alt + Z"});
     press({"super+alt+z"});
     EXPECT_EQ(presses, 0);
     press({"super+alt+y"});
@@ -301,7 +301,7 @@ TEST_F(HotKeyTest, TheKeyIsFoundByPositionNotByLetter)
 
 TEST_F(HotKeyTest, TheGrabFollowsAModifierMappingChange)
 {
-    service->registerShortcut({35, command | option, "Command + Option + P"});
+    service->registerShortcut({35, command | option, "Super + Alt + P"});
     OtherClient other;
     ASSERT_TRUE(other.heldElsewhere(keyP, superAlt));
 
@@ -326,14 +326,14 @@ TEST_F(HotKeyTest, TheControllerLearnsWhyTheStoredShortcutWasRefused)
     EXPECT_EQ(controller->hotKeyRefusal(), HotKeyRefusal::heldByAnotherProgram);
 
     other.ungrab(keyP, superAlt);
-    ShortcutStore().setShortcut({35, command | option, "Command + Option + P"});
+    ShortcutStore().setShortcut({35, command | option, "Super + Alt + P"});
     EXPECT_FALSE(controller->hotKeyRefusal());
     EXPECT_TRUE(other.heldElsewhere(keyP, superAlt));
 }
 
 TEST_F(HotKeyTest, DestroyingTheServiceReleasesTheGrab)
 {
-    service->registerShortcut({35, command | option, "Command + Option + P"});
+    service->registerShortcut({35, command | option, "Super + Alt + P"});
     OtherClient other;
     ASSERT_TRUE(other.heldElsewhere(keyP, superAlt));
 

@@ -55,7 +55,7 @@ class ShortcutRecorderX11Test : public testing::Test {
 protected:
     void SetUp() override
     {
-        ShortcutStore().setShortcut({11, 0x1000, "Control + B"});
+        ShortcutStore().setShortcut({11, 0x1000, "Ctrl + B"});
         m_didChange = ShortcutStore::shortcutDidChange().add([this] { ++notifications; });
         window.resize(240, 120);
         ASSERT_TRUE(test::showAndActivate(window));
@@ -105,15 +105,15 @@ TEST_F(ShortcutRecorderX11Test, RecordsRealKeyPressesByPosition)
         ShortcutOption expected;
     };
     const std::vector<Case> cases = {
-        {"us", "super+alt+p", {35, 0x0900, "Option + Command + P"}},
+        {"us", "super+alt+p", {35, 0x0900, "Alt + Super + P"}},
         {"us", "shift+a", {0, 0x0200, "Shift + A"}},
-        {"us", "ctrl+alt+shift+super+k", {40, 0x1B00, "Control + Option + Shift + Command + K"}},
-        {"us", "ctrl+space", {49, 0x1000, "Control +  "}},
-        {"us", "super+F5", {0x60, 0x0100, "Command + Key 96"}},
-        {"us", "ctrl+Return", {36, 0x1000, "Control + Key 36"}},
-        {"us", "alt+KP_Add", {0x45, 0x0800, "Option + +"}},
-        {"de", "super+y", {6, 0x0100, "Command + Y"}},
-        {"ru", "super+alt+Cyrillic_ze", {35, 0x0900, "Option + Command + З"}},
+        {"us", "ctrl+alt+shift+super+k", {40, 0x1B00, "Ctrl + Alt + Shift + Super + K"}},
+        {"us", "ctrl+space", {49, 0x1000, "Ctrl +  "}},
+        {"us", "super+F5", {0x60, 0x0100, "Super + Key 96"}},
+        {"us", "ctrl+Return", {36, 0x1000, "Ctrl + Key 36"}},
+        {"us", "alt+KP_Add", {0x45, 0x0800, "Alt + +"}},
+        {"de", "super+y", {6, 0x0100, "Super + Y"}},
+        {"ru", "super+alt+Cyrillic_ze", {35, 0x0900, "Alt + Super + З"}},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.layout + " " + row.keys);
@@ -155,8 +155,8 @@ TEST_F(ShortcutRecorderX11Test, EscapeStopsWithoutStoringWithOrWithoutModifiers)
         type({keys});
         EXPECT_FALSE(model->isRecording());
         EXPECT_EQ(notifications, 0);
-        EXPECT_EQ(model->shortcutName(), "Control + B");
-        EXPECT_EQ(ShortcutStore().shortcut(), (ShortcutOption{11, 0x1000, "Control + B"}));
+        EXPECT_EQ(model->shortcutName(), "Ctrl + B");
+        EXPECT_EQ(ShortcutStore().shortcut(), (ShortcutOption{11, 0x1000, "Ctrl + B"}));
         EXPECT_EQ(window.ordinaryKeys(), std::vector<int>{});
     }
 }
