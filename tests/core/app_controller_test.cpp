@@ -71,7 +71,7 @@ protected:
     int panelsBuilt = 0;
 };
 
-TEST_F(AppControllerTest, theTargetIsTheLastWindowActivatedThatIsNotWordlarksOwn)
+TEST_F(AppControllerTest, TheTargetIsTheLastWindowActivatedThatIsNotWordlarksOwn)
 {
     struct Case {
         const char* name;
@@ -100,7 +100,7 @@ TEST_F(AppControllerTest, theTargetIsTheLastWindowActivatedThatIsNotWordlarksOwn
     }
 }
 
-TEST_F(AppControllerTest, withoutActivationReportsTheWindowHoldingTheKeyboardAtShowIsTheTarget)
+TEST_F(AppControllerTest, WithoutActivationReportsTheWindowHoldingTheKeyboardAtShowIsTheTarget)
 {
     platform.workspace.windowManagerRunning = false;
     platform.workspace.frontmost = editor;
@@ -115,7 +115,7 @@ TEST_F(AppControllerTest, withoutActivationReportsTheWindowHoldingTheKeyboardAtS
     EXPECT_EQ(panelTarget(), browser);
 }
 
-TEST_F(AppControllerTest, showStartsAfreshThenPlacesThenSwitchesAndDismissalRestoresThenHides)
+TEST_F(AppControllerTest, ShowStartsAfreshThenPlacesThenSwitchesAndDismissalRestoresThenHides)
 {
     platform.workspace.frontmost = editor;
     const auto controller = launch();
@@ -151,7 +151,7 @@ TEST_F(AppControllerTest, showStartsAfreshThenPlacesThenSwitchesAndDismissalRest
                      "command exit", "input source restored"}));
 }
 
-TEST_F(AppControllerTest, aPanelWithoutWindowShowsNothingAndSwitchesNothing)
+TEST_F(AppControllerTest, APanelWithoutWindowShowsNothingAndSwitchesNothing)
 {
     auto controller = AppController::create({.commandPanel = {}, .settings = {}});
     controller->applicationDidFinishLaunching();
@@ -162,7 +162,7 @@ TEST_F(AppControllerTest, aPanelWithoutWindowShowsNothingAndSwitchesNothing)
                                           "show command panel", "show settings"}));
 }
 
-TEST_F(AppControllerTest, theSettingsWindowIsBuiltOnceAndCentredOnEveryShow)
+TEST_F(AppControllerTest, TheSettingsWindowIsBuiltOnceAndCentredOnEveryShow)
 {
     const auto controller = launch();
     controller->showSettings();
@@ -172,7 +172,7 @@ TEST_F(AppControllerTest, theSettingsWindowIsBuiltOnceAndCentredOnEveryShow)
     EXPECT_EQ(journal, (Lines{"centre", "front", "centre", "front"}));
 }
 
-TEST_F(AppControllerTest, theHotKeyOpensThePanelAndFollowsEveryShortcutChange)
+TEST_F(AppControllerTest, TheHotKeyOpensThePanelAndFollowsEveryShortcutChange)
 {
     const auto controller = launch();
     ASSERT_EQ(platform.hotKey.registered().size(), 1u);
@@ -189,7 +189,7 @@ TEST_F(AppControllerTest, theHotKeyOpensThePanelAndFollowsEveryShortcutChange)
         (Lines{"shortcut changed: Ctrl + Shift + K", "register shortcut: Ctrl + Shift + K"}));
 }
 
-TEST_F(AppControllerTest, aRefusedHotKeyReachesTheControllerWithItsReason)
+TEST_F(AppControllerTest, ARefusedHotKeyReachesTheControllerWithItsReason)
 {
     platform.hotKey.refusal = HotKeyRefusal::heldByAnotherProgram;
     const auto controller = launch();
@@ -203,7 +203,7 @@ TEST_F(AppControllerTest, aRefusedHotKeyReachesTheControllerWithItsReason)
     EXPECT_FALSE(controller->hotKeyRefusal());
 }
 
-TEST_F(AppControllerTest, aPressAfterTheControllerIsGoneDoesNothing)
+TEST_F(AppControllerTest, APressAfterTheControllerIsGoneDoesNothing)
 {
     auto controller = launch();
     platform.hotKey.press();

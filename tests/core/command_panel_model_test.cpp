@@ -70,7 +70,7 @@ class FailedRunTest : public CommandPanelModelTest,
 
 // Every failure leaves the clipboard, the target and the panel alone and
 // reports exactly one message and one log line after "run command: ".
-TEST_P(FailedRunTest, reportsAndTouchesNothing)
+TEST_P(FailedRunTest, ReportsAndTouchesNothing)
 {
     const FailedRun& row = GetParam();
     for (const auto& [name, text] : row.files)
@@ -193,14 +193,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {"run command: greeting", "run failed: accessibility not allowed"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(CommandPanelModelTest, runAsksForTrustWithThePromptAllowed)
+TEST_F(CommandPanelModelTest, RunAsksForTrustWithThePromptAllowed)
 {
     write("greeting.md", "Hello");
     runKeyword("greeting");
     EXPECT_EQ(platform.accessibility.prompts, std::vector<bool>{true});
 }
 
-TEST_F(CommandPanelModelTest, successCopiesTheTextExactlyAndHandsTheTargetToThePaste)
+TEST_F(CommandPanelModelTest, SuccessCopiesTheTextExactlyAndHandsTheTargetToThePaste)
 {
     write("greeting.txt", "Dear team,\n\nthanks — ünïcödé ✓\n");
     model.setMessage("earlier");
@@ -220,7 +220,7 @@ TEST_F(CommandPanelModelTest, successCopiesTheTextExactlyAndHandsTheTargetToTheP
     EXPECT_EQ(platform.keystroke.pastes, 1);
 }
 
-TEST_F(CommandPanelModelTest, markdownWinsOverText)
+TEST_F(CommandPanelModelTest, MarkdownWinsOverText)
 {
     write("greeting.md", "from md");
     write("greeting.txt", "from txt");
@@ -229,7 +229,7 @@ TEST_F(CommandPanelModelTest, markdownWinsOverText)
     EXPECT_EQ(model.message(), "Pasted: greeting.md");
 }
 
-TEST_F(CommandPanelModelTest, successWithoutOnFinishedStillPastes)
+TEST_F(CommandPanelModelTest, SuccessWithoutOnFinishedStillPastes)
 {
     write("greeting.md", "Hello");
     model.setOnFinished(nullptr);
@@ -238,7 +238,7 @@ TEST_F(CommandPanelModelTest, successWithoutOnFinishedStillPastes)
     EXPECT_EQ(model.message(), "Pasted: greeting.md");
 }
 
-TEST_F(CommandPanelModelTest, exitFinishesWithoutPastingOrChangingTheMessage)
+TEST_F(CommandPanelModelTest, ExitFinishesWithoutPastingOrChangingTheMessage)
 {
     write("exit.md", "never pasted");
     model.setMessage("kept");
@@ -252,7 +252,7 @@ TEST_F(CommandPanelModelTest, exitFinishesWithoutPastingOrChangingTheMessage)
     EXPECT_TRUE(platform.accessibility.prompts.empty());
 }
 
-TEST_F(CommandPanelModelTest, notFoundNamesTheDefaultFolderWhenNoneIsChosen)
+TEST_F(CommandPanelModelTest, NotFoundNamesTheDefaultFolderWhenNoneIsChosen)
 {
     platform.preferences.setString(PreferenceKeys::promptFolderPath, "");
     runKeyword("greeting");
@@ -260,14 +260,14 @@ TEST_F(CommandPanelModelTest, notFoundNamesTheDefaultFolderWhenNoneIsChosen)
                                    (platform.home().path() / "Documents/prompts").string());
 }
 
-TEST_F(CommandPanelModelTest, notFoundWritesTheFolderWithoutTrailingSeparator)
+TEST_F(CommandPanelModelTest, NotFoundWritesTheFolderWithoutTrailingSeparator)
 {
     platform.preferences.setString(PreferenceKeys::promptFolderPath, folder().string() + "/");
     runKeyword("nothing");
     EXPECT_EQ(model.message(), "No prompt found: nothing in " + folder().string());
 }
 
-TEST_F(CommandPanelModelTest, everyAssignmentAnnouncesBeforeStoring)
+TEST_F(CommandPanelModelTest, EveryAssignmentAnnouncesBeforeStoring)
 {
     std::vector<std::pair<std::string, std::string>> seen;
     const auto observer =
@@ -282,7 +282,7 @@ TEST_F(CommandPanelModelTest, everyAssignmentAnnouncesBeforeStoring)
     EXPECT_EQ(model.message(), "m");
 }
 
-TEST_F(CommandPanelModelTest, resetAnnouncesTwiceEvenWhenEverythingIsEmpty)
+TEST_F(CommandPanelModelTest, ResetAnnouncesTwiceEvenWhenEverythingIsEmpty)
 {
     int announcements = 0;
     const auto observer = model.objectWillChange().add([&] { ++announcements; });
@@ -319,7 +319,7 @@ protected:
     Lines lastLog;
 };
 
-TEST_F(CompletionTest, cyclesThroughTheCandidatesAndWraps)
+TEST_F(CompletionTest, CyclesThroughTheCandidatesAndWraps)
 {
     EXPECT_EQ(typeAndTab("re"), (Shown{"report", "2 commands: report  reports"}));
     EXPECT_EQ(lastLog, Lines{"complete: input=re completed=report candidates=2"});
@@ -331,7 +331,7 @@ TEST_F(CompletionTest, cyclesThroughTheCandidatesAndWraps)
     EXPECT_EQ(tabResult(), (Shown{"report", "1/2: report"}));
 }
 
-TEST_F(CompletionTest, aSingleCandidateCompletesAnewOnEveryTab)
+TEST_F(CompletionTest, ASingleCandidateCompletesAnewOnEveryTab)
 {
     EXPECT_EQ(typeAndTab("su"), (Shown{"summary", "1 command: summary"}));
     EXPECT_EQ(lastLog, Lines{"complete: input=su completed=summary candidates=1"});
@@ -339,26 +339,26 @@ TEST_F(CompletionTest, aSingleCandidateCompletesAnewOnEveryTab)
     EXPECT_EQ(lastLog, Lines{"complete: input=summary completed=summary candidates=1"});
 }
 
-TEST_F(CompletionTest, noCandidateKeepsTheTypedTextWithoutBlanks)
+TEST_F(CompletionTest, NoCandidateKeepsTheTypedTextWithoutBlanks)
 {
     EXPECT_EQ(typeAndTab(" zz \t"),
               (Shown{"zz", "No completion candidates in " + folder().string()}));
     EXPECT_EQ(lastLog, Lines{"complete: input=zz completed=zz candidates=0"});
 }
 
-TEST_F(CompletionTest, emptyKeywordListsEverythingThenCycles)
+TEST_F(CompletionTest, EmptyKeywordListsEverythingThenCycles)
 {
     EXPECT_EQ(typeAndTab(""), (Shown{"", "3 commands: report  reports  summary"}));
     EXPECT_EQ(tabResult(), (Shown{"report", "1/3: report"}));
 }
 
-TEST_F(CompletionTest, blanksAroundTheKeywordNeitherStayNorBreakTheCycle)
+TEST_F(CompletionTest, BlanksAroundTheKeywordNeitherStayNorBreakTheCycle)
 {
     EXPECT_EQ(typeAndTab("  re\n"), (Shown{"report", "2 commands: report  reports"}));
     EXPECT_EQ(typeAndTab(" report "), (Shown{"report", "1/2: report"}));
 }
 
-TEST_F(CompletionTest, anEditStartsANewCompletionAndRestoringTheTextContinues)
+TEST_F(CompletionTest, AnEditStartsANewCompletionAndRestoringTheTextContinues)
 {
     typeAndTab("re");
     tabResult(); // 1/2: report
@@ -370,7 +370,7 @@ TEST_F(CompletionTest, anEditStartsANewCompletionAndRestoringTheTextContinues)
     EXPECT_EQ(typeAndTab("report"), (Shown{"reports", "2/2: reports"}));
 }
 
-TEST_F(CompletionTest, aRunChangesNoCompletionState)
+TEST_F(CompletionTest, ARunChangesNoCompletionState)
 {
     typeAndTab("re");
     tabResult(); // 1/2: report
@@ -380,14 +380,14 @@ TEST_F(CompletionTest, aRunChangesNoCompletionState)
     EXPECT_EQ(tabResult(), (Shown{"reports", "2/2: reports"}));
 }
 
-TEST_F(CompletionTest, resetReturnsToIdle)
+TEST_F(CompletionTest, ResetReturnsToIdle)
 {
     typeAndTab("re");
     model.reset();
     EXPECT_EQ(typeAndTab("report"), (Shown{"report", "2 commands: report  reports"}));
 }
 
-TEST_F(CommandPanelModelTest, eightCandidatesListSixAndCycleThroughAll)
+TEST_F(CommandPanelModelTest, EightCandidatesListSixAndCycleThroughAll)
 {
     const Lines names = {"alpha", "beta", "delta", "gamma", "kappa", "lambda", "mu", "nu"};
     for (const auto& name : names)

@@ -26,7 +26,7 @@ protected:
     FakeMainQueue& mainQueue = platform.mainQueue;
 };
 
-TEST_F(HotKeyServiceTest, creationRegistersNothing)
+TEST_F(HotKeyServiceTest, CreationRegistersNothing)
 {
     const auto service = HotKeyService::create();
     EXPECT_TRUE(hotKey.calls().empty());
@@ -34,7 +34,7 @@ TEST_F(HotKeyServiceTest, creationRegistersNothing)
     EXPECT_TRUE(platform.logLines().empty());
 }
 
-TEST_F(HotKeyServiceTest, logsTheRegistrationOnceTheDesktopHasTakenIt)
+TEST_F(HotKeyServiceTest, LogsTheRegistrationOnceTheDesktopHasTakenIt)
 {
     const auto service = HotKeyService::create();
     std::vector<std::string> logAtRegistration;
@@ -53,7 +53,7 @@ TEST_F(HotKeyServiceTest, logsTheRegistrationOnceTheDesktopHasTakenIt)
               std::vector<std::string>{"register shortcut: Super + Alt + P"});
 }
 
-TEST_F(HotKeyServiceTest, reRegisteringRemovesTheOldHotKeyFirstAndLogsEachTime)
+TEST_F(HotKeyServiceTest, ReRegisteringRemovesTheOldHotKeyFirstAndLogsEachTime)
 {
     const auto service = HotKeyService::create();
     service->registerShortcut({35, 0x0900, "Super + Alt + P"});
@@ -72,7 +72,7 @@ TEST_F(HotKeyServiceTest, reRegisteringRemovesTheOldHotKeyFirstAndLogsEachTime)
                                    }));
 }
 
-TEST_F(HotKeyServiceTest, eachPressRunsOnPressedOnceInItsOwnLaterTask)
+TEST_F(HotKeyServiceTest, EachPressRunsOnPressedOnceInItsOwnLaterTask)
 {
     const auto service = HotKeyService::create();
     std::vector<int> runs;
@@ -91,7 +91,7 @@ TEST_F(HotKeyServiceTest, eachPressRunsOnPressedOnceInItsOwnLaterTask)
     EXPECT_EQ(runs, (std::vector<int>{1, 2}));
 }
 
-TEST_F(HotKeyServiceTest, aPressWithoutOnPressedDoesNothing)
+TEST_F(HotKeyServiceTest, APressWithoutOnPressedDoesNothing)
 {
     const auto service = HotKeyService::create();
     service->registerShortcut({35, 0x0900, "Super + Alt + P"});
@@ -108,7 +108,7 @@ TEST_F(HotKeyServiceTest, aPressWithoutOnPressedDoesNothing)
     EXPECT_EQ(runs, 1);
 }
 
-TEST_F(HotKeyServiceTest, aRefusalIsLoggedWithItsReasonAndLeavesNoHotKeyUntilTheNextOne)
+TEST_F(HotKeyServiceTest, ARefusalIsLoggedWithItsReasonAndLeavesNoHotKeyUntilTheNextOne)
 {
     struct Case {
         HotKeyRefusal refusal;
@@ -149,7 +149,7 @@ TEST_F(HotKeyServiceTest, aRefusalIsLoggedWithItsReasonAndLeavesNoHotKeyUntilThe
     }
 }
 
-TEST_F(HotKeyServiceTest, destructionRemovesTheHotKey)
+TEST_F(HotKeyServiceTest, DestructionRemovesTheHotKey)
 {
     auto service = HotKeyService::create();
     service->registerShortcut({35, 0x0900, "Super + Alt + P"});
@@ -159,7 +159,7 @@ TEST_F(HotKeyServiceTest, destructionRemovesTheHotKey)
     EXPECT_TRUE(hotKey.registered().empty());
 }
 
-TEST_F(HotKeyServiceTest, aWaitingTaskKeepsTheServiceAliveUntilItHasRun)
+TEST_F(HotKeyServiceTest, AWaitingTaskKeepsTheServiceAliveUntilItHasRun)
 {
     auto service = HotKeyService::create();
     int runs = 0;
@@ -179,7 +179,7 @@ TEST_F(HotKeyServiceTest, aWaitingTaskKeepsTheServiceAliveUntilItHasRun)
 
 // Quitting may tear the ports down while a press still waits in the queue:
 // the service that goes last must not need them any more.
-TEST(HotKeyServiceLifetimeTest, aServiceThatOutlivesThePortsEndsQuietly)
+TEST(HotKeyServiceLifetimeTest, AServiceThatOutlivesThePortsEndsQuietly)
 {
     std::function<void()> waitingTask;
     {

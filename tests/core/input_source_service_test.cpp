@@ -33,7 +33,7 @@ protected:
     InputSourceService service;
 };
 
-TEST_F(InputSourceServiceTest, isEnabledUnlessStoredAsFalse)
+TEST_F(InputSourceServiceTest, IsEnabledUnlessStoredAsFalse)
 {
     EXPECT_TRUE(service.isEnabled());
     setEnabled(false);
@@ -42,7 +42,7 @@ TEST_F(InputSourceServiceTest, isEnabledUnlessStoredAsFalse)
     EXPECT_TRUE(service.isEnabled());
 }
 
-TEST_F(InputSourceServiceTest, switchSelectsTheFirstRomanSourceAndRestoreTheSavedOne)
+TEST_F(InputSourceServiceTest, SwitchSelectsTheFirstRomanSourceAndRestoreTheSavedOne)
 {
     service.switchToRomanInputSourceIfNeeded();
     EXPECT_EQ(platform.inputSource.selections, Sources{"english"});
@@ -59,7 +59,7 @@ TEST_F(InputSourceServiceTest, switchSelectsTheFirstRomanSourceAndRestoreTheSave
     EXPECT_EQ(platform.logLines().size(), 2u);
 }
 
-TEST_F(InputSourceServiceTest, theRomanSourceMustTypeAsciiAndBeSelectableAndComesInListOrder)
+TEST_F(InputSourceServiceTest, TheRomanSourceMustTypeAsciiAndBeSelectableAndComesInListOrder)
 {
     struct Case {
         const char* name;
@@ -91,7 +91,7 @@ TEST_F(InputSourceServiceTest, theRomanSourceMustTypeAsciiAndBeSelectableAndCome
     }
 }
 
-TEST_F(InputSourceServiceTest, withoutARomanSourceTheFailureIsLoggedAndRestoreStillSelectsTheSaved)
+TEST_F(InputSourceServiceTest, WithoutARomanSourceTheFailureIsLoggedAndRestoreStillSelectsTheSaved)
 {
     platform.inputSource.sources = {{"russian", false, true}, {"greek", false, true}};
     service.switchToRomanInputSourceIfNeeded();
@@ -103,7 +103,7 @@ TEST_F(InputSourceServiceTest, withoutARomanSourceTheFailureIsLoggedAndRestoreSt
     EXPECT_EQ(platform.logLines(), (Lines{notFound, restored}));
 }
 
-TEST_F(InputSourceServiceTest, disabledSwitchAndRestoreDoNothing)
+TEST_F(InputSourceServiceTest, DisabledSwitchAndRestoreDoNothing)
 {
     setEnabled(false);
     service.switchToRomanInputSourceIfNeeded();
@@ -113,7 +113,7 @@ TEST_F(InputSourceServiceTest, disabledSwitchAndRestoreDoNothing)
     EXPECT_TRUE(platform.logLines().empty());
 }
 
-TEST_F(InputSourceServiceTest, switchingTwiceSavesTheSourceCurrentAtTheSecondSwitch)
+TEST_F(InputSourceServiceTest, SwitchingTwiceSavesTheSourceCurrentAtTheSecondSwitch)
 {
     service.switchToRomanInputSourceIfNeeded();
     service.switchToRomanInputSourceIfNeeded();
@@ -125,7 +125,7 @@ TEST_F(InputSourceServiceTest, switchingTwiceSavesTheSourceCurrentAtTheSecondSwi
     EXPECT_EQ(platform.logLines(), (Lines{switched, switched, restored}));
 }
 
-TEST_F(InputSourceServiceTest, turnedOffWhileShownTheRestoreKeepsTheSavedSourceForLater)
+TEST_F(InputSourceServiceTest, TurnedOffWhileShownTheRestoreKeepsTheSavedSourceForLater)
 {
     service.switchToRomanInputSourceIfNeeded();
     setEnabled(false);
@@ -141,7 +141,7 @@ TEST_F(InputSourceServiceTest, turnedOffWhileShownTheRestoreKeepsTheSavedSourceF
     EXPECT_EQ(service.savedInputSource(), "german");
 }
 
-TEST_F(InputSourceServiceTest, withoutACurrentSourceNothingIsSwitchedAndAnEarlierSaveStays)
+TEST_F(InputSourceServiceTest, WithoutACurrentSourceNothingIsSwitchedAndAnEarlierSaveStays)
 {
     service.switchToRomanInputSourceIfNeeded();
     platform.inputSource.current = std::nullopt;

@@ -18,7 +18,7 @@ protected:
     std::shared_ptr<PasteService> service = PasteService::create();
 };
 
-TEST_F(PasteServiceTest, anActiveTargetGetsTheKeystrokeDuringTheCall)
+TEST_F(PasteServiceTest, AnActiveTargetGetsTheKeystrokeDuringTheCall)
 {
     platform.workspace.frontmost = editor;
     service->paste(editor);
@@ -27,7 +27,7 @@ TEST_F(PasteServiceTest, anActiveTargetGetsTheKeystrokeDuringTheCall)
     EXPECT_TRUE(platform.workspace.activationRequests.empty());
 }
 
-TEST_F(PasteServiceTest, anActiveTargetLeavesAPendingPasteInPlace)
+TEST_F(PasteServiceTest, AnActiveTargetLeavesAPendingPasteInPlace)
 {
     service->paste(browser);
     platform.workspace.frontmost = editor;
@@ -38,7 +38,7 @@ TEST_F(PasteServiceTest, anActiveTargetLeavesAPendingPasteInPlace)
     EXPECT_EQ(platform.keystroke.pastes, 2);
 }
 
-TEST_F(PasteServiceTest, waitsForTheTargetIgnoringOtherActivations)
+TEST_F(PasteServiceTest, WaitsForTheTargetIgnoringOtherActivations)
 {
     service->paste(editor);
     ASSERT_EQ(platform.workspace.activationRequests, std::vector<TargetApplication>{editor});
@@ -59,7 +59,7 @@ TEST_F(PasteServiceTest, waitsForTheTargetIgnoringOtherActivations)
     EXPECT_EQ(platform.keystroke.pastes, 1);
 }
 
-TEST_F(PasteServiceTest, anotherWindowOfTheTargetProcessCounts)
+TEST_F(PasteServiceTest, AnotherWindowOfTheTargetProcessCounts)
 {
     service->paste(editor);
     platform.workspace.reportActivation(
@@ -67,7 +67,7 @@ TEST_F(PasteServiceTest, anotherWindowOfTheTargetProcessCounts)
     EXPECT_EQ(platform.keystroke.pastes, 1);
 }
 
-TEST_F(PasteServiceTest, windowsWithoutAKnownProcessAreMatchedByWindowOnly)
+TEST_F(PasteServiceTest, WindowsWithoutAKnownProcessAreMatchedByWindowOnly)
 {
     const TargetApplication noPid{.windowId = 0x700001, .processId = 0, .windowClass = {}};
     service->paste(noPid);
@@ -77,7 +77,7 @@ TEST_F(PasteServiceTest, windowsWithoutAKnownProcessAreMatchedByWindowOnly)
     EXPECT_EQ(platform.keystroke.pastes, 1);
 }
 
-TEST_F(PasteServiceTest, registersBeforeAskingSoAnImmediateReportIsNotLost)
+TEST_F(PasteServiceTest, RegistersBeforeAskingSoAnImmediateReportIsNotLost)
 {
     platform.workspace.reportInsideActivate = true;
     service->paste(editor);
@@ -85,7 +85,7 @@ TEST_F(PasteServiceTest, registersBeforeAskingSoAnImmediateReportIsNotLost)
     EXPECT_FALSE(service->isWaiting());
 }
 
-TEST_F(PasteServiceTest, aSecondPasteReplacesTheFirst)
+TEST_F(PasteServiceTest, ASecondPasteReplacesTheFirst)
 {
     service->paste(editor);
     service->paste(browser);
@@ -95,7 +95,7 @@ TEST_F(PasteServiceTest, aSecondPasteReplacesTheFirst)
     EXPECT_EQ(platform.keystroke.pastes, 1);
 }
 
-TEST_F(PasteServiceTest, aRefusedActivationDropsThePasteSilently)
+TEST_F(PasteServiceTest, ARefusedActivationDropsThePasteSilently)
 {
     platform.workspace.acceptActivation = false;
     service->paste(editor);
@@ -104,7 +104,7 @@ TEST_F(PasteServiceTest, aRefusedActivationDropsThePasteSilently)
     EXPECT_EQ(platform.keystroke.pastes, 0);
 }
 
-TEST_F(PasteServiceTest, aPendingPasteDoesNotKeepTheServiceAlive)
+TEST_F(PasteServiceTest, APendingPasteDoesNotKeepTheServiceAlive)
 {
     service->paste(editor);
     const std::weak_ptr<PasteService> weak = service;

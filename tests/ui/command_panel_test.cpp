@@ -54,7 +54,7 @@ protected:
     }};
 };
 
-TEST_F(CommandPanelTest, isOneFloatingToolWindowWithoutFrame)
+TEST_F(CommandPanelTest, IsOneFloatingToolWindowWithoutFrame)
 {
     QWidget& window = this->window();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Wordlark"));
@@ -64,7 +64,7 @@ TEST_F(CommandPanelTest, isOneFloatingToolWindowWithoutFrame)
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
-TEST_F(CommandPanelTest, typingWritesTheKeywordAndTabShowsTheCompletion)
+TEST_F(CommandPanelTest, TypingWritesTheKeywordAndTabShowsTheCompletion)
 {
     prompts.write("report.md", "r");
     prompts.write("reports.txt", "rs");
@@ -80,7 +80,7 @@ TEST_F(CommandPanelTest, typingWritesTheKeywordAndTabShowsTheCompletion)
     EXPECT_EQ(view().messageLabel().text(), QStringLiteral("2 commands: report  reports"));
 }
 
-TEST_F(CommandPanelTest, aChangeFromTheModelIsShownOnTheNextTurn)
+TEST_F(CommandPanelTest, AChangeFromTheModelIsShownOnTheNextTurn)
 {
     showPanel();
     controller.model().setMessage("No prompt found: x in /p");
@@ -89,7 +89,7 @@ TEST_F(CommandPanelTest, aChangeFromTheModelIsShownOnTheNextTurn)
     }));
 }
 
-TEST_F(CommandPanelTest, theMessageRowKeepsItsSpaceAndShowsAtMostThreeLines)
+TEST_F(CommandPanelTest, TheMessageRowKeepsItsSpaceAndShowsAtMostThreeLines)
 {
     showPanel();
     EXPECT_GE(view().messageLabel().height(), 42);
@@ -106,7 +106,7 @@ TEST_F(CommandPanelTest, theMessageRowKeepsItsSpaceAndShowsAtMostThreeLines)
 
 // Finishing ("exit" and Return) and cancelling (Escape) both put the
 // keyboard layout back first, then take the panel away.
-TEST_F(CommandPanelTest, finishAndCancelRestoreTheLayoutThenHide)
+TEST_F(CommandPanelTest, FinishAndCancelRestoreTheLayoutThenHide)
 {
     bool visibleWhenRestored = false;
     platform.inputSource.onSelect = [&](const std::string&) {
@@ -128,7 +128,7 @@ TEST_F(CommandPanelTest, finishAndCancelRestoreTheLayoutThenHide)
     }
 }
 
-TEST_F(CommandPanelTest, escapeWithoutCancelActionDoesNothing)
+TEST_F(CommandPanelTest, EscapeWithoutCancelActionDoesNothing)
 {
     showPanel();
     controller.model().setOnCancelled(nullptr);
@@ -136,7 +136,7 @@ TEST_F(CommandPanelTest, escapeWithoutCancelActionDoesNothing)
     EXPECT_TRUE(window().isVisible());
 }
 
-TEST_F(CommandPanelTest, switchingTurnedOffWhileShownRestoresNothing)
+TEST_F(CommandPanelTest, SwitchingTurnedOffWhileShownRestoresNothing)
 {
     showPanel();
     platform.preferences.setBool(PreferenceKeys::switchToRomanInputSource, false);

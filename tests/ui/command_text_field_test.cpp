@@ -38,7 +38,7 @@ protected:
     int cancels = 0;
 };
 
-TEST_F(CommandTextFieldTest, takesTheFocusOnceOnALaterTurn)
+TEST_F(CommandTextFieldTest, TakesTheFocusOnceOnALaterTurn)
 {
     EXPECT_TRUE(field->hasFocus());
 
@@ -49,13 +49,13 @@ TEST_F(CommandTextFieldTest, takesTheFocusOnceOnALaterTurn)
     EXPECT_TRUE(button->hasFocus()) << "the field asked for the focus a second time";
 }
 
-TEST_F(CommandTextFieldTest, reportsEveryEdit)
+TEST_F(CommandTextFieldTest, ReportsEveryEdit)
 {
     QTest::keyClicks(field, QStringLiteral("ab"));
     EXPECT_EQ(edits, (QStringList{QStringLiteral("a"), QStringLiteral("ab")}));
 }
 
-TEST_F(CommandTextFieldTest, commandKeysRunTheirActionOnceAndAreConsumed)
+TEST_F(CommandTextFieldTest, CommandKeysRunTheirActionOnceAndAreConsumed)
 {
     struct Row {
         Qt::Key key;
@@ -82,7 +82,7 @@ TEST_F(CommandTextFieldTest, commandKeysRunTheirActionOnceAndAreConsumed)
     EXPECT_TRUE(edits.isEmpty());
 }
 
-TEST_F(CommandTextFieldTest, aTextFromOutsidePutsTheCaretAtTheEnd)
+TEST_F(CommandTextFieldTest, ATextFromOutsidePutsTheCaretAtTheEnd)
 {
     QTest::keyClicks(field, QStringLiteral("re"));
     field->showText(QStringLiteral("report"));

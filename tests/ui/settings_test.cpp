@@ -113,7 +113,7 @@ private:
     std::unique_ptr<SettingsWindowController> m_controller;
 };
 
-TEST_F(SettingsTest, isAFixedSizeWindowWithOnlyACloseButton)
+TEST_F(SettingsTest, IsAFixedSizeWindowWithOnlyACloseButton)
 {
     EXPECT_EQ(window().windowTitle(), QStringLiteral("Wordlark Settings"));
     EXPECT_EQ(window().size(), QSize(560, 390));
@@ -124,7 +124,7 @@ TEST_F(SettingsTest, isAFixedSizeWindowWithOnlyACloseButton)
     EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
 }
 
-TEST_F(SettingsTest, firstOpeningShowsTheDefaultsAndWritesNothing)
+TEST_F(SettingsTest, FirstOpeningShowsTheDefaultsAndWritesNothing)
 {
     ASSERT_TRUE(test::showAndActivate(window()));
 
@@ -148,7 +148,7 @@ TEST_F(SettingsTest, firstOpeningShowsTheDefaultsAndWritesNothing)
         EXPECT_FALSE(platform.preferences.contains(key)) << key;
 }
 
-TEST_F(SettingsTest, checkAsksWithThePromptAndShowsTheAnswer)
+TEST_F(SettingsTest, CheckAsksWithThePromptAndShowsTheAnswer)
 {
     platform.accessibility.trusted = false;
     ASSERT_TRUE(test::showAndActivate(window()));
@@ -164,7 +164,7 @@ TEST_F(SettingsTest, checkAsksWithThePromptAndShowsTheAnswer)
     EXPECT_EQ(platform.accessibility.prompts, (std::vector<bool>{false, true}));
 }
 
-TEST_F(SettingsTest, aChosenFolderIsStoredShownAndUsedByTheNextCompletionAndRun)
+TEST_F(SettingsTest, AChosenFolderIsStoredShownAndUsedByTheNextCompletionAndRun)
 {
     test::TemporaryFolder chosen;
     chosen.write("greeting.md", "Hello there");
@@ -187,7 +187,7 @@ TEST_F(SettingsTest, aChosenFolderIsStoredShownAndUsedByTheNextCompletionAndRun)
     EXPECT_EQ(platform.clipboard.text, "Hello there");
 }
 
-TEST_F(SettingsTest, cancellingTheChooserChangesNothing)
+TEST_F(SettingsTest, CancellingTheChooserChangesNothing)
 {
     platform.preferences.setString(PreferenceKeys::promptFolderPath, "/srv/prompts");
     chooserAnswer.reset();
@@ -197,7 +197,7 @@ TEST_F(SettingsTest, cancellingTheChooserChangesNothing)
     EXPECT_EQ(folderText(), QStringLiteral("/srv/prompts"));
 }
 
-TEST_F(SettingsTest, valuesWrittenElsewhereShowAtOnce)
+TEST_F(SettingsTest, ValuesWrittenElsewhereShowAtOnce)
 {
     ASSERT_TRUE(test::showAndActivate(window()));
     platform.preferences.setString(PreferenceKeys::promptFolderPath, "/srv/prompts");
@@ -214,7 +214,7 @@ TEST_F(SettingsTest, valuesWrittenElsewhereShowAtOnce)
               QString::fromStdString((platform.home().path() / "Documents/prompts").string()));
 }
 
-TEST_F(SettingsTest, aLongFolderPathIsShortenedInTheMiddle)
+TEST_F(SettingsTest, ALongFolderPathIsShortenedInTheMiddle)
 {
     const std::string path = "/home/someone/" + std::string(200, 'x') + "/prompts";
     platform.preferences.setString(PreferenceKeys::promptFolderPath, path);
@@ -226,7 +226,7 @@ TEST_F(SettingsTest, aLongFolderPathIsShortenedInTheMiddle)
     EXPECT_EQ(folderText(), QString::fromStdString(path));
 }
 
-TEST_F(SettingsTest, togglesWriteTheirKeys)
+TEST_F(SettingsTest, TogglesWriteTheirKeys)
 {
     ASSERT_TRUE(test::showAndActivate(window()));
     toggle("romanInputToggle").click();
@@ -240,7 +240,7 @@ TEST_F(SettingsTest, togglesWriteTheirKeys)
 
 // "logging enabled" opens the records of a switched-on log, "logging
 // disabled" closes them; nothing after it until logging is on again.
-TEST_F(SettingsTest, switchingLoggingWritesItsFirstAndLastRecords)
+TEST_F(SettingsTest, SwitchingLoggingWritesItsFirstAndLastRecords)
 {
     ASSERT_TRUE(test::showAndActivate(window()));
     QCheckBox& logging = toggle("loggingToggle");
@@ -258,7 +258,7 @@ TEST_F(SettingsTest, switchingLoggingWritesItsFirstAndLastRecords)
     EXPECT_FALSE(logging.isChecked());
 }
 
-TEST_F(SettingsTest, openAndClearLogWorkWhileLoggingIsOff)
+TEST_F(SettingsTest, OpenAndClearLogWorkWhileLoggingIsOff)
 {
     const auto log = AppLogger::shared().logFilePath();
     button("openLogButton").click();
@@ -273,7 +273,7 @@ TEST_F(SettingsTest, openAndClearLogWorkWhileLoggingIsOff)
     EXPECT_FALSE(platform.preferences.contains(PreferenceKeys::loggingEnabled));
 }
 
-TEST_F(SettingsTest, aboutTextWithAndWithoutAVersion)
+TEST_F(SettingsTest, AboutTextWithAndWithoutAVersion)
 {
     EXPECT_EQ(AboutPanel::informativeText(QStringLiteral("1.4.2")),
               QStringLiteral("Version 1.4.2\n\nWordlark pastes prompt files by keyword."));
@@ -292,7 +292,7 @@ TEST_F(SettingsTest, aboutTextWithAndWithoutAVersion)
 }
 
 // The button runs the box modally with the built version; OK ends it.
-TEST_F(SettingsTest, aboutButtonRunsTheBoxUntilOk)
+TEST_F(SettingsTest, AboutButtonRunsTheBoxUntilOk)
 {
     ASSERT_TRUE(test::showAndActivate(window()));
     QString seen;
@@ -311,7 +311,7 @@ TEST_F(SettingsTest, aboutButtonRunsTheBoxUntilOk)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-TEST_F(SettingsTest, recordTurnsTheRowOrangeAndCancelPutsItBack)
+TEST_F(SettingsTest, RecordTurnsTheRowOrangeAndCancelPutsItBack)
 {
     ASSERT_TRUE(test::showAndActivate(window()));
     button("recordButton").click();
@@ -328,7 +328,7 @@ TEST_F(SettingsTest, recordTurnsTheRowOrangeAndCancelPutsItBack)
     EXPECT_FALSE(platform.preferences.contains(PreferenceKeys::shortcutKeyCode));
 }
 
-TEST_F(SettingsTest, closingTheWindowStopsTheRecording)
+TEST_F(SettingsTest, ClosingTheWindowStopsTheRecording)
 {
     ASSERT_TRUE(test::showAndActivate(window()));
     button("recordButton").click();
@@ -367,7 +367,7 @@ protected:
     }};
 };
 
-TEST_F(SettingsKeyboardTest, escapeStopsRecordingWithoutStoring)
+TEST_F(SettingsKeyboardTest, EscapeStopsRecordingWithoutStoring)
 {
     ASSERT_TRUE(test::showAndActivate(window()));
     button("recordButton").click();
@@ -378,7 +378,7 @@ TEST_F(SettingsKeyboardTest, escapeStopsRecordingWithoutStoring)
     EXPECT_TRUE(window().isVisible());
 }
 
-TEST_F(SettingsKeyboardTest, aRecordedShortcutIsStoredShownAndOpensThePanel)
+TEST_F(SettingsKeyboardTest, ARecordedShortcutIsStoredShownAndOpensThePanel)
 {
     AppDelegate delegate;
     delegate.applicationDidFinishLaunching();
@@ -414,7 +414,7 @@ TEST_F(SettingsKeyboardTest, aRecordedShortcutIsStoredShownAndOpensThePanel)
 }
 
 // Chosen twice: the same window, centred again after being moved.
-TEST_F(SettingsTest, theSecondRequestShowsTheSameWindowCentredAgain)
+TEST_F(SettingsTest, TheSecondRequestShowsTheSameWindowCentredAgain)
 {
     platform.enableLogging();
     AppDelegate delegate;
