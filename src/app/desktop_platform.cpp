@@ -83,16 +83,16 @@ DesktopPlatform::Session DesktopPlatform::sessionFrom(std::string_view waylandDi
 bool DesktopPlatform::prepare()
 {
     // A platform the user chose is left alone.
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        return true;
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fputs(noDisplayMessage, stderr);
-        return false;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+            std::fputs(noDisplayMessage, stderr);
+            return false;
+        }
+        if (runsThroughXwayland())
+            qputenv("QT_QPA_PLATFORM", "xcb");
     }
-    if (runsThroughXwayland()) {
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    if (runsThroughXwayland() && qgetenv("QT_QPA_PLATFORM").startsWith("xcb"))
         std::fputs(xwaylandMessage, stderr);
-    }
     return true;
 }
 

@@ -359,5 +359,26 @@ TEST_F(CommandLineTest, WithoutRuntimeFolderQtWarnsOfNothing)
     EXPECT_THAT(written, HasSubstr("loaded library"));
 }
 
+// Until Wordlark speaks Wayland, a Wayland session gets it through XWayland:
+// said once, and everything else works as on X11.
+TEST_F(CommandLineTest, InAWaylandSessionItSaysOnceThatItRunsThroughXwayland)
+{
+    TemporaryFolder temporary;
+    const ScopedEnvironment wayland("WAYLAND_DISPLAY", "wayland-test");
+    const fs::path errors = temporary.path() / "errors.txt";
+    ASSERT_TRUE(m_session.start({}, errors));
+    EXPECT_EQ(m_session.run({"--open"}).exitCode, 0);
+    EXPECT_TRUE(m_session.waitForLogLine("show command panel"));
+    EXPECT_TRUE(spinUntil([] { return wordlarkWindowShown("Wordlark"); }));
+    EXPECT_EQ(m_session.run({"--quit"}).exitCode, 0);
+    EXPECT_TRUE(exitedWith(m_session.process().waitForExit(std::chrono::seconds(10)), 0));
+
+    EXPECT_EQ(readFile(errors), "wordlark: Wayland session: running through XWayland; the hot key "
+                                "and the paste reach X11 windows only\n");
+    EXPECT_EQ(m_session.logCount("wayland session: running through xwayland, hot key and paste "
+                                 "reach x11 windows only"),
+              1u);
+}
+
 } // namespace
 } // namespace wordlark::test

@@ -1,4 +1,5 @@
 #include "command_line.h"
+#include "desktop_platform.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -66,6 +67,27 @@ TEST(CommandLineTest, RefusedArgumentsNameTheFirstOneNotUnderstood)
         EXPECT_THAT(parsed.error, HasSubstr(named));
         EXPECT_THAT(parsed.error, HasSubstr("--help"));
         EXPECT_EQ(parsed.error.find('\n'), std::string::npos);
+    }
+}
+
+TEST(DesktopPlatformTest, TellsAWaylandSessionFromTheEnvironment)
+{
+    using Session = DesktopPlatform::Session;
+    struct Case {
+        const char* waylandDisplay;
+        const char* sessionType;
+        Session session;
+    };
+    for (const Case& row : {
+             Case{"", "", Session::x11},
+             Case{"", "x11", Session::x11},
+             Case{"", "tty", Session::x11},
+             Case{"wayland-0", "", Session::wayland},
+             Case{"wayland-0", "x11", Session::wayland},
+             Case{"", "wayland", Session::wayland},
+         }) {
+        SCOPED_TRACE(std::string(row.waylandDisplay) + "/" + row.sessionType);
+        EXPECT_EQ(DesktopPlatform::sessionFrom(row.waylandDisplay, row.sessionType), row.session);
     }
 }
 
