@@ -2,7 +2,9 @@
 # Installs Wordlark the two ways a user would: `cmake --install` into a
 # temporary prefix, and the .deb that cpack builds through apt-get (which
 # needs root: without root or password-less sudo that part is skipped).
-# The installed program must print its version and start on an X server.
+# Both must hold the desktop files (icons, manual page, AppStream metadata),
+# lintian must find no errors in the .deb, and the installed program must
+# print its version, have its manual page found by man and start on an X server.
 #
 #   package_test.sh <build folder> <version>
 set -euo pipefail
@@ -54,7 +56,22 @@ desktop=$prefix/share/applications/wordlark.desktop
 [[ -f $prefix/share/icons/hicolor/scalable/apps/wordlark.svg ]] ||
     fail "the icon is not in the hicolor theme"
 desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the launcher entry"
-echo "cmake --install: program, launcher entry and icon in place"
+for size in 16 22 24 32 48 64 128 256; do
+    png=$prefix/share/icons/hicolor/${size}x${size}/apps/wordlark.png
+    [[ $(file -b "$png" 2>&1) == "PNG image data, $size x $size,"* ]] ||
+        fail "no ${size}x${size} icon: $(file -b "$png" 2>&1)"
+done
+[[ -f $prefix/share/icons/hicolor/symbolic/apps/wordlark-symbolic.svg ]] ||
+    fail "the symbolic icon is not in the hicolor theme"
+[[ $(gzip -dc "$prefix/share/man/man1/wordlark.1.gz" | head -n2) == *'.TH WORDLARK 1'* ]] ||
+    fail "no share/man/man1/wordlark.1.gz"
+# The metadata in its installed place: validate-tree also checks that the
+# launcher entry it names is installed.
+appstreamcli validate-tree --no-net "$prefix" >"$work/appstream.log" 2>&1 || {
+    cat "$work/appstream.log" >&2
+    fail "appstreamcli validate-tree rejects the installed metadata"
+}
+echo "cmake --install: program, launcher entry, icons, manual page and metadata in place"
 
 # --- cpack -------------------------------------------------------------------
 cpack --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 || {
@@ -70,9 +87,24 @@ for package in libqt6widgets6 libqt6svg6 xdg-utils; do
     grep -Eq "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package"
 done
 contents=$(dpkg-deb -c "$deb")
-for file in bin/wordlark share/applications/wordlark.desktop share/icons/hicolor/scalable/apps/wordlark.svg; do
+for file in bin/wordlark share/applications/wordlark.desktop share/icons/hicolor/scalable/apps/wordlark.svg \
+    share/icons/hicolor/48x48/apps/wordlark.png share/icons/hicolor/symbolic/apps/wordlark-symbolic.svg \
+    share/man/man1/wordlark.1.gz share/metainfo/io.github.wordlark.Wordlark.metainfo.xml \
+    share/doc/wordlark/copyright share/doc/wordlark/changelog.gz; do
     grep -q " \./usr/$file\$" <<<"$contents" || fail "the package has no /usr/$file"
 done
+
+# lintian: errors fail the test; warnings are listed for whoever reads the log.
+lintian_status=0
+lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || lintian_status=$?
+grep -E '^(E|W): ' "$work/lintian.log" || true
+if grep -q '^E: ' "$work/lintian.log"; then
+    fail "lintian finds errors in the package"
+elif ((lintian_status != 0)); then
+    cat "$work/lintian.log" >&2
+    fail "lintian failed (exit status $lintian_status)"
+fi
+echo "lintian: no errors"
 
 # --- apt-get install ---------------------------------------------------------
 if ((EUID == 0)); then
@@ -96,6 +128,8 @@ DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -o DPkg::Lock:
 
 [[ $(/usr/bin/wordlark --version) == "Wordlark $version" ]] ||
     fail "/usr/bin/wordlark --version printed '$(/usr/bin/wordlark --version)'"
+[[ $(man -w wordlark 2>&1) == /usr/share/man/man1/wordlark.1.gz ]] ||
+    fail "man -w wordlark gives '$(man -w wordlark 2>&1)'"
 
 # The installed program on a private X server, with its own home and logging on.
 use_home "$work/home"
