@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test (the X11 tests start
-# their own headless X servers).
+# Installs what is missing, builds everything with warnings as errors, builds
+# the program once more as a Debian packager would, and runs every test (the
+# X11 tests start their own headless X servers).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-"$root/scripts/build.sh"
+WORDLARK_WERROR=ON "$root/scripts/build.sh"
+"$root/scripts/packager-build.sh"
 cd "$root/build"
 ctest --output-on-failure -j"$(nproc)" "$@"
