@@ -89,11 +89,16 @@ void silenceRuntimeFolderWarning()
         previousMessageHandler = qInstallMessageHandler(dropRuntimeFolderWarning);
 }
 
-int cannotListen()
+// Everything but the command-line options works without the socket: say so
+// once, and go on.
+void warnWithoutCommandSocket()
 {
-    std::fprintf(stderr, "wordlark: cannot listen on %s\n",
-                 qPrintable(wordlark::SingleInstanceService::defaultSocketPath()));
-    return 1;
+    const QString path = wordlark::SingleInstanceService::defaultSocketPath();
+    std::fprintf(stderr,
+                 "wordlark: cannot listen on %s; running without it, so the command-line "
+                 "options cannot reach this Wordlark\n",
+                 qPrintable(path));
+    wordlark::AppLogger::shared().log("command socket unavailable: " + path.toStdString());
 }
 
 } // namespace
@@ -122,6 +127,7 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Wordlark"));
     QApplication::setApplicationName(QStringLiteral("Wordlark"));
 
+    bool commandSocket = true;
     switch (instance.takeLock()) {
     case wordlark::SingleInstanceService::ListenResult::listening:
         break;
@@ -132,7 +138,10 @@ int main(int argc, char** argv)
         std::fputs("wordlark: another Wordlark runs but does not answer\n", stderr);
         return 1;
     case wordlark::SingleInstanceService::ListenResult::failed:
-        return cannotListen();
+        // No lock and no socket (a runtime folder that is not private, say):
+        // only a live first instance makes this start hand over.
+        commandSocket = false;
+        break;
     }
 
     // The platform outlives the delegate, which leaves it on the way out.
@@ -151,10 +160,12 @@ int main(int argc, char** argv)
         wordlark::AppLogger::shared().log("tray unavailable");
 
     // The socket appears once start-up is complete, hot key included.
-    if (instance.listen([&delegate](Command command) { perform(delegate, command); }) !=
-        wordlark::SingleInstanceService::ListenResult::listening) {
-        return cannotListen();
-    }
+    if (commandSocket)
+        commandSocket = instance.listen([&delegate](Command command) {
+            perform(delegate, command);
+        }) == wordlark::SingleInstanceService::ListenResult::listening;
+    if (!commandSocket)
+        warnWithoutCommandSocket();
 
     if (commandLine.action == CommandLine::Action::command)
         perform(delegate, commandLine.command);

@@ -262,9 +262,12 @@ TEST_F(CommandLineTest, GarbageOnTheSocketIsDropped)
 TEST_F(CommandLineTest, AnotherUserCannotDriveTheInstance)
 {
     ASSERT_TRUE(m_session.start());
-    // The runtime folder is private: the other user's wordlark does not
-    // even reach the socket, and cannot become an instance there either.
-    EXPECT_NE(runCommand(asOtherUser({WordlarkProgram::path(), "--open"})).exitCode, 0);
+    // The runtime folder is private: the other user's wordlark does not even
+    // reach the socket. (Without a display of its own it then ends, rather
+    // than run as an instance of its own.)
+    EXPECT_NE(runCommand(asOtherUser({"env", "-u", "DISPLAY", WordlarkProgram::path(), "--open"}))
+                  .exitCode,
+              0);
     EXPECT_EQ(sendAsOtherUser(m_session.socketPath(), "open\n"), 2);
     expectPanelNeverShown();
     EXPECT_TRUE(m_session.process().isRunning());
@@ -282,15 +285,16 @@ TEST_F(CommandLineTest, AnotherUserIsRefusedEvenWhereTheSocketIsReachable)
 
     EXPECT_EQ(sendAsOtherUser(socketPath, "open\n"), 0);
     EXPECT_EQ(sendAsOtherUser(socketPath, "quit\n"), 0);
-    // The other user's wordlark will not talk to a socket of this user (and
-    // cannot take its lock).
-    EXPECT_NE(runCommand(asOtherUser({WordlarkProgram::path(), "--open"})).exitCode, 0);
+    // The other user's wordlark will not talk to a socket of this user.
+    EXPECT_NE(runCommand(asOtherUser({"env", "-u", "DISPLAY", WordlarkProgram::path(), "--open"}))
+                  .exitCode,
+              0);
     runCommand(asOtherUser({WordlarkProgram::path(), "--quit"}));
     expectPanelNeverShown();
     EXPECT_TRUE(m_session.process().isRunning());
 }
 
-TEST_F(CommandLineTest, FallbackFolderIsMadePrivateAndRefusedWhenNot)
+TEST_F(CommandLineTest, FallbackFolderIsMadePrivateAndRunsWithoutItWhenNot)
 {
     TemporaryFolder temporary;
     const ScopedEnvironment noRuntime("XDG_RUNTIME_DIR", std::nullopt);
@@ -318,17 +322,28 @@ TEST_F(CommandLineTest, FallbackFolderIsMadePrivateAndRefusedWhenNot)
              fs::create_directory_symlink(temporary.makeFolder("elsewhere"), folder);
          }},
     };
+    const fs::path errors = temporary.path() / "errors.txt";
     for (const auto& [name, make] : unsafe) {
         SCOPED_TRACE(name);
         make();
-        const CommandResult start = m_session.runForErrors({});
-        EXPECT_EQ(start.exitCode, 1);
-        EXPECT_THAT(start.output, HasSubstr("cannot listen"));
+        // Wordlark runs all the same, without the socket, and says so once.
+        const std::size_t warnings = m_session.logCount("command socket unavailable: " +
+                                                        (folder / "wordlark.socket").string());
+        ASSERT_TRUE(m_session.start({}, errors));
+        EXPECT_EQ(m_session.logCount("command socket unavailable: " +
+                                     (folder / "wordlark.socket").string()),
+                  warnings + 1);
+        EXPECT_EQ(readFile(errors), "wordlark: cannot listen on " +
+                                        (folder / "wordlark.socket").string() +
+                                        "; running without it, so the command-line options "
+                                        "cannot reach this Wordlark\n");
         EXPECT_FALSE(fs::exists(folder / "wordlark.socket"));
+        const std::size_t shown = m_session.logCount("show command panel");
+        runTool({"xdotool", "key", "super+alt+p"});
+        EXPECT_TRUE(m_session.waitForLogLine("show command panel", shown + 1));
+        m_session.stop();
         fs::remove_all(folder);
     }
-    EXPECT_EQ(m_session.logCount("app launched"), 0);
-
     ASSERT_TRUE(m_session.start());
     struct stat status {};
     ASSERT_EQ(::lstat(folder.c_str(), &status), 0);

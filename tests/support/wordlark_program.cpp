@@ -83,13 +83,16 @@ xcb_window_t findPanel(xcb_connection_t* connection, xcb_window_t parent, int de
     return XCB_WINDOW_NONE;
 }
 
-// The number of registration outcomes in the log, granted or refused.
-std::size_t registrations(const std::vector<std::string>& lines)
+// How many log lines begin with the text.
+std::size_t countStarting(const std::vector<std::string>& lines, std::string_view start)
 {
-    return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [](const auto& line) {
-        return line.starts_with("register shortcut");
-    }));
+    return static_cast<std::size_t>(std::count_if(
+        lines.begin(), lines.end(), [start](const auto& line) { return line.starts_with(start); }));
 }
+
+// Registration outcomes in the log, granted or refused.
+constexpr std::string_view registered = "register shortcut";
+constexpr std::string_view withoutSocket = "command socket unavailable: ";
 
 } // namespace
 
@@ -161,17 +164,24 @@ void WordlarkProgram::writeSettings(const std::vector<std::string>& extraLines) 
 bool WordlarkProgram::start(const std::vector<std::string>& arguments,
                             const std::filesystem::path& standardError)
 {
-    const std::size_t before = registrations(logLines());
+    const auto linesBefore = logLines();
+    const std::size_t registrationsBefore = countStarting(linesBefore, registered);
+    const std::size_t warningsBefore = countStarting(linesBefore, withoutSocket);
     std::vector<std::string> argv{path()};
     // exec keeps the process id: stopping the child stops wordlark.
     if (!standardError.empty())
-        argv = {"sh", "-c", "file=$1; shift; exec \"$@\" 2>\"$file\"", "sh",
-                standardError.string(), path()};
+        argv = {
+            "sh",  "-c", "file=$1; shift; exec \"$@\" 2>\"$file\"", "sh", standardError.string(),
+            path()};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     m_process = std::make_unique<ChildProcess>(argv);
-    // The socket comes last, once start-up is complete, hot key included.
+    // The socket comes last, once start-up is complete, hot key included;
+    // or the log says there is none.
     const auto started = [&] {
-        return registrations(logLines()) > before && std::filesystem::is_socket(socketPath());
+        const auto lines = logLines();
+        return countStarting(lines, registered) > registrationsBefore &&
+               (std::filesystem::is_socket(socketPath()) ||
+                countStarting(lines, withoutSocket) > warningsBefore);
     };
     spinUntil([&] { return started() || !m_process->isRunning(); }, std::chrono::seconds(30));
     return started();

@@ -40,7 +40,8 @@ public:
     void writeSettings(const std::vector<std::string>& extraLines = {}) const;
 
     // Starts the resident program and returns once its start-up is complete:
-    // the hot key registered (or refused) and the instance socket listening.
+    // the hot key registered (or refused) and the instance socket listening
+    // (or the log saying it runs without).
     // False when it did not get that far. The process is kept until the next
     // start or stop(). Its standard error goes to the file when one is named.
     bool start(const std::vector<std::string>& arguments = {},
