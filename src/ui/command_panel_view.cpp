@@ -77,6 +77,7 @@ CommandPanelView::CommandPanelView(CommandPanelModel& model, QWidget* parent)
     column->addWidget(m_message);
 
     m_modelObserver = m_model.objectWillChange().add([this] { m_redraw.schedule(); });
+    window()->installEventFilter(this);
     redraw();
 }
 
@@ -91,6 +92,15 @@ void CommandPanelView::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool CommandPanelView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != window() || event->type() != QEvent::Close)
+        return false;
+    event->ignore();
+    cancel();
+    return true;
 }
 
 void CommandPanelView::cancel()

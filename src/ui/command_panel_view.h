@@ -24,6 +24,10 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // A close of the window from outside (the window manager's close button,
+    // Alt+F4, _NET_CLOSE_WINDOW) is a cancel like Escape: the window stays,
+    // and the dismissal hides it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void cancel();

@@ -103,5 +103,34 @@ TEST_F(InputLayoutTest, RussianAgainAfterAPaste)
     EXPECT_TRUE(spinUntil([&] { return m_inputSource.currentSource() == russian; }));
 }
 
+// The window manager's close button, Alt+F4 or a pager: a close request for
+// the panel is the same dismissal as Escape.
+TEST_F(InputLayoutTest, RussianAgainAfterTheWindowManagerClosesThePanel)
+{
+    openAndCompleteGre();
+    xcb_connection_t* connection = qtConnection();
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = m_wordlark.panelWindow();
+    message.type = qtDisplay().atom("_NET_CLOSE_WINDOW");
+    message.data.data32[0] = XCB_CURRENT_TIME;
+    message.data.data32[1] = 2; // a pager, which window managers obey
+    xcb_send_event(connection, 0, qtDisplay().root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+
+    EXPECT_TRUE(m_wordlark.waitForPanelHidden());
+    EXPECT_TRUE(m_wordlark.waitForLogLine("input source restored"));
+    EXPECT_TRUE(spinUntil([&] { return m_inputSource.currentSource() == russian; }));
+
+    // The next show saves the Russian layout again, not the Latin one.
+    openAndCompleteGre();
+    chord({escapeKey});
+    EXPECT_TRUE(spinUntil([&] { return m_inputSource.currentSource() == russian; }));
+    EXPECT_EQ(m_target->text(), "");
+}
+
 } // namespace
 } // namespace wordlark::test

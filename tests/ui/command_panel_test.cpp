@@ -128,6 +128,15 @@ TEST_F(CommandPanelTest, FinishAndCancelRestoreTheLayoutThenHide)
     }
 }
 
+TEST_F(CommandPanelTest, ACloseFromOutsideIsTheDismissal)
+{
+    showPanel();
+    ASSERT_EQ(platform.inputSource.current, "us");
+    EXPECT_FALSE(window().close()) << "the window is hidden by the dismissal, not closed";
+    EXPECT_EQ(platform.inputSource.current, "ru");
+    EXPECT_FALSE(window().isVisible());
+}
+
 TEST_F(CommandPanelTest, EscapeWithoutCancelActionDoesNothing)
 {
     showPanel();
