@@ -44,6 +44,8 @@ public:
     }
     // Why the desktop refused the hot key; none while it is registered.
     const std::optional<HotKeyRefusal>& hotKeyRefusal() const;
+    // The stored shortcut's registration, for what shows its state.
+    HotKeyService& hotKeyService() const { return *m_hotKeyService; }
     // None before the first show.
     CommandPanelController* commandPanelController() const
     {

@@ -18,6 +18,7 @@ void HotKeyService::registerShortcut(const ShortcutOption& shortcut)
     // The old combination goes first: the two are never active together.
     m_registration.reset();
     m_refusal.reset();
+    m_shortcutName = shortcut.name;
     auto result = Platform::hotKey().registerHotKey(shortcut.keyCode, shortcut.modifiers,
                                                     [weakSelf = weak_from_this()] {
                                                         if (const auto self = weakSelf.lock())
@@ -31,6 +32,14 @@ void HotKeyService::registerShortcut(const ShortcutOption& shortcut)
         AppLogger::shared().log("register shortcut failed: " + shortcut.name + " (" +
                                 std::string(describe(*m_refusal)) + ")");
     }
+    m_outcomeDidChange.notify();
+}
+
+std::optional<std::string> HotKeyService::problem() const
+{
+    if (!m_refusal)
+        return std::nullopt;
+    return m_shortcutName + " is unavailable: " + std::string(describe(*m_refusal));
 }
 
 void HotKeyService::handlePress()

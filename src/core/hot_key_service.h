@@ -1,11 +1,13 @@
 #pragma once
 
 #include "hot_key_port.h"
+#include "observer_list.h"
 #include "shortcut_option.h"
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace wordlark {
 
@@ -26,6 +28,11 @@ public:
     // Why the last registration was refused; none while the hot key is active
     // or before the first registration.
     const std::optional<HotKeyRefusal>& refusal() const { return m_refusal; }
+    // The refusal as a sentence for the user ("Super + Alt + P is unavailable:
+    // held by another program"); none while the hot key is active.
+    std::optional<std::string> problem() const;
+    // Told after every registration, granted or refused.
+    ObserverList<>& outcomeDidChange() { return m_outcomeDidChange; }
 
     std::function<void()> onPressed;
 
@@ -35,6 +42,8 @@ private:
 
     Subscription m_registration;
     std::optional<HotKeyRefusal> m_refusal;
+    std::string m_shortcutName;
+    ObserverList<> m_outcomeDidChange;
 };
 
 } // namespace wordlark

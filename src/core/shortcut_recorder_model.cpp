@@ -41,6 +41,8 @@ bool ShortcutRecorderModel::handleKeyDown(const KeyDownEvent& event)
         stop();
         return false;
     }
+    // A key without a position cannot be stored, whatever the modifiers.
+    setLastKeyUnsupported(!event.keyCode);
     const auto shortcut = ShortcutRecorder().shortcut(event);
     if (!shortcut)
         return false; // not a shortcut: swallowed, still recording
@@ -61,6 +63,15 @@ void ShortcutRecorderModel::setRecording(bool recording)
 {
     m_objectWillChange.notify();
     m_isRecording = recording;
+    m_lastKeyUnsupported = false;
+}
+
+void ShortcutRecorderModel::setLastKeyUnsupported(bool unsupported)
+{
+    if (unsupported == m_lastKeyUnsupported)
+        return;
+    m_objectWillChange.notify();
+    m_lastKeyUnsupported = unsupported;
 }
 
 } // namespace wordlark

@@ -26,6 +26,10 @@ public:
 
     const std::string& shortcutName() const { return m_shortcutName; }
     bool isRecording() const { return m_isRecording; }
+    // Whether the last key pressed while recording has no position a
+    // shortcut can be stored with (Print, Pause, most media keys); the
+    // recording goes on.
+    bool lastKeyUnsupported() const { return m_lastKeyUnsupported; }
     ObserverList<>& objectWillChange() { return m_objectWillChange; }
 
 private:
@@ -34,10 +38,12 @@ private:
     bool handleKeyDown(const KeyDownEvent& event);
     void setShortcutName(std::string name);
     void setRecording(bool recording);
+    void setLastKeyUnsupported(bool unsupported);
 
     ObserverList<> m_objectWillChange;
     std::string m_shortcutName;
     bool m_isRecording = false;
+    bool m_lastKeyUnsupported = false;
     Subscription m_monitor;
 };
 

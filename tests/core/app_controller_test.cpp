@@ -184,9 +184,8 @@ TEST_F(AppControllerTest, TheHotKeyOpensThePanelAndFollowsEveryShortcutChange)
     ASSERT_EQ(platform.hotKey.registered().size(), 1u);
     EXPECT_EQ(platform.hotKey.registered().begin()->second.keyCode, 40u);
     const Lines lines = platform.logLines();
-    EXPECT_EQ(
-        Lines(lines.end() - 2, lines.end()),
-        (Lines{"shortcut changed: Ctrl + Shift + K", "register shortcut: Ctrl + Shift + K"}));
+    EXPECT_EQ(Lines(lines.end() - 2, lines.end()),
+              (Lines{"shortcut changed: Ctrl + Shift + K", "register shortcut: Ctrl + Shift + K"}));
 }
 
 TEST_F(AppControllerTest, ARefusedHotKeyReachesTheControllerWithItsReason)

@@ -49,8 +49,7 @@ TEST_F(HotKeyServiceTest, LogsTheRegistrationOnceTheDesktopHasTakenIt)
     EXPECT_EQ(registration.keyCode, 35u);
     EXPECT_EQ(registration.modifiers, 0x0900u);
     EXPECT_TRUE(logAtRegistration.empty()) << "logged before the outcome was known";
-    EXPECT_EQ(platform.logLines(),
-              std::vector<std::string>{"register shortcut: Super + Alt + P"});
+    EXPECT_EQ(platform.logLines(), std::vector<std::string>{"register shortcut: Super + Alt + P"});
 }
 
 TEST_F(HotKeyServiceTest, ReRegisteringRemovesTheOldHotKeyFirstAndLogsEachTime)
@@ -134,6 +133,8 @@ TEST_F(HotKeyServiceTest, ARefusalIsLoggedWithItsReasonAndLeavesNoHotKeyUntilThe
         service->registerShortcut({2, 0x0100, "Super + D"});
         EXPECT_TRUE(hotKey.registered().empty()) << "the old combination must not stay active";
         EXPECT_EQ(service->refusal(), row.refusal);
+        EXPECT_EQ(service->problem(),
+                  "Super + D is unavailable: " + std::string(describe(row.refusal)));
         EXPECT_EQ(countOf(platform.logLines(), row.line), 1);
         EXPECT_EQ(countOf(platform.logLines(), "register shortcut: Super + D"), 0);
         hotKey.press();
@@ -141,8 +142,12 @@ TEST_F(HotKeyServiceTest, ARefusalIsLoggedWithItsReasonAndLeavesNoHotKeyUntilThe
         EXPECT_EQ(runs, 0);
 
         hotKey.refusal.reset();
+        int outcomes = 0;
+        const auto observer = service->outcomeDidChange().add([&] { ++outcomes; });
         service->registerShortcut({35, 0x0900, "Super + Alt + P"});
         EXPECT_FALSE(service->refusal());
+        EXPECT_FALSE(service->problem());
+        EXPECT_EQ(outcomes, 1);
         hotKey.press();
         mainQueue.runPending();
         EXPECT_EQ(runs, 1);

@@ -153,14 +153,35 @@ TEST_F(ShortcutRecorderModelTest, PressesThatAreNoShortcutAreSwallowedAndRecordi
 {
     model = ShortcutRecorderModel::create();
     model->start();
-    for (const KeyDownEvent& event : {keyDown(35, 0, "p"), keyDown(0, Flag::capsLock, "a"),
-                                      keyDown(std::nullopt, Flag::command, "x")}) {
-        EXPECT_FALSE(keyMonitor.keyDown(event));
+    struct Case {
+        KeyDownEvent event;
+        bool unsupported;
+    };
+    for (const Case& row :
+         {Case{keyDown(35, 0, "p"), false}, Case{keyDown(0, Flag::capsLock, "a"), false},
+          // Keys without a position, such as Print or a media key.
+          Case{keyDown(std::nullopt, Flag::command, "x"), true},
+          Case{keyDown(std::nullopt, 0, std::nullopt), true}, Case{keyDown(35, 0, "p"), false}}) {
+        EXPECT_FALSE(keyMonitor.keyDown(row.event));
         EXPECT_TRUE(model->isRecording());
+        EXPECT_EQ(model->lastKeyUnsupported(), row.unsupported);
     }
     EXPECT_EQ(keyMonitor.monitorCount(), 1u);
     EXPECT_EQ(notifications, 0);
     EXPECT_EQ(model->shortcutName(), "Ctrl + B");
+}
+
+TEST_F(ShortcutRecorderModelTest, AnUnsupportedKeyIsForgottenWhenRecordingEndsOrStartsAgain)
+{
+    model = ShortcutRecorderModel::create();
+    model->start();
+    keyMonitor.keyDown(keyDown(std::nullopt, Flag::command, std::nullopt));
+    ASSERT_TRUE(model->lastKeyUnsupported());
+    model->start();
+    EXPECT_FALSE(model->lastKeyUnsupported());
+    keyMonitor.keyDown(keyDown(std::nullopt, Flag::command, std::nullopt));
+    model->stop();
+    EXPECT_FALSE(model->lastKeyUnsupported());
 }
 
 TEST_F(ShortcutRecorderModelTest, EscapeStopsWithoutStoringWithOrWithoutModifiers)
