@@ -395,5 +395,25 @@ TEST_F(CommandLineTest, InAWaylandSessionItSaysOnceThatItRunsThroughXwayland)
               1u);
 }
 
+// A hot key press still waiting in the queue when the quit comes: the
+// program ends cleanly all the same, whichever of the two it handles first.
+TEST_F(CommandLineTest, QuitWithAHotKeyPressStillQueuedEndsCleanly)
+{
+    for (int round = 1; round <= 8; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_TRUE(m_session.start());
+        // Stopped, the program takes in nothing: the press and the quit wait
+        // side by side until it goes on.
+        const pid_t pid = m_session.process().pid();
+        ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+        runTool({"xdotool", "key", "super+alt+p"});
+        RawClient client(m_session.socketPath());
+        ASSERT_TRUE(client.connected());
+        ASSERT_TRUE(client.send("quit\n"));
+        ASSERT_EQ(::kill(pid, SIGCONT), 0);
+        EXPECT_TRUE(exitedWith(m_session.process().waitForExit(std::chrono::seconds(10)), 0));
+    }
+}
+
 } // namespace
 } // namespace wordlark::test
