@@ -133,7 +133,7 @@ int main(int argc, char** argv)
         reported.reset();
 
         const auto start = Clock::now();
-        service->paste(target.application());
+        service->paste(target.application(), marker);
         if (!waitForText(target, marker)) {
             std::fprintf(stderr, "paste %d did not arrive (text \"%s\", reported %d)\n", i,
                          target.text().c_str(), reported ? 1 : 0);

@@ -111,8 +111,9 @@ void CommandPanelModel::run()
         return;
     }
 
-    m_clipboard.copy(std::get<std::string>(read));
-    m_pasteService->paste(*m_targetApplication);
+    const std::string& text = std::get<std::string>(read);
+    m_clipboard.copy(text);
+    m_pasteService->paste(*m_targetApplication, text);
     setMessage("Pasted: " + file.filename().string());
     log("run succeeded: " + command);
     if (m_onFinished)

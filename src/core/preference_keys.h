@@ -10,5 +10,7 @@ inline constexpr std::string_view switchToRomanInputSource = "switchToRomanInput
 inline constexpr std::string_view shortcutKeyCode = "shortcutKeyCode";
 inline constexpr std::string_view shortcutModifiers = "shortcutModifiers";
 inline constexpr std::string_view shortcutName = "shortcutName";
+// Window classes of terminal emulators beyond the built-in table.
+inline constexpr std::string_view terminalWindowClasses = "terminalWindowClasses";
 
 } // namespace wordlark::PreferenceKeys

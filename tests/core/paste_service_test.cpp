@@ -1,5 +1,6 @@
 #include "fake_platform.h"
 #include "paste_service.h"
+#include "preference_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ protected:
 TEST_F(PasteServiceTest, AnActiveTargetGetsTheKeystrokeDuringTheCall)
 {
     platform.workspace.frontmost = editor;
-    service->paste(editor);
+    service->paste(editor, "text");
     EXPECT_EQ(platform.keystroke.pastes, 1);
     EXPECT_FALSE(service->isWaiting());
     EXPECT_TRUE(platform.workspace.activationRequests.empty());
@@ -29,9 +30,9 @@ TEST_F(PasteServiceTest, AnActiveTargetGetsTheKeystrokeDuringTheCall)
 
 TEST_F(PasteServiceTest, AnActiveTargetLeavesAPendingPasteInPlace)
 {
-    service->paste(browser);
+    service->paste(browser, "text");
     platform.workspace.frontmost = editor;
-    service->paste(editor);
+    service->paste(editor, "text");
     EXPECT_EQ(platform.keystroke.pastes, 1);
     EXPECT_TRUE(service->isWaiting());
     platform.workspace.reportActivation(browser);
@@ -40,7 +41,7 @@ TEST_F(PasteServiceTest, AnActiveTargetLeavesAPendingPasteInPlace)
 
 TEST_F(PasteServiceTest, WaitsForTheTargetIgnoringOtherActivations)
 {
-    service->paste(editor);
+    service->paste(editor, "text");
     ASSERT_EQ(platform.workspace.activationRequests, std::vector<TargetApplication>{editor});
     EXPECT_TRUE(service->isWaiting());
 
@@ -61,7 +62,7 @@ TEST_F(PasteServiceTest, WaitsForTheTargetIgnoringOtherActivations)
 
 TEST_F(PasteServiceTest, AnotherWindowOfTheTargetProcessCounts)
 {
-    service->paste(editor);
+    service->paste(editor, "text");
     platform.workspace.reportActivation(
         {.windowId = 0x400099, .processId = 100, .windowClass = {}});
     EXPECT_EQ(platform.keystroke.pastes, 1);
@@ -70,7 +71,7 @@ TEST_F(PasteServiceTest, AnotherWindowOfTheTargetProcessCounts)
 TEST_F(PasteServiceTest, WindowsWithoutAKnownProcessAreMatchedByWindowOnly)
 {
     const TargetApplication noPid{.windowId = 0x700001, .processId = 0, .windowClass = {}};
-    service->paste(noPid);
+    service->paste(noPid, "text");
     platform.workspace.reportActivation({.windowId = 0x700002, .processId = 0, .windowClass = {}});
     EXPECT_EQ(platform.keystroke.pastes, 0);
     platform.workspace.reportActivation(noPid);
@@ -80,15 +81,15 @@ TEST_F(PasteServiceTest, WindowsWithoutAKnownProcessAreMatchedByWindowOnly)
 TEST_F(PasteServiceTest, RegistersBeforeAskingSoAnImmediateReportIsNotLost)
 {
     platform.workspace.reportInsideActivate = true;
-    service->paste(editor);
+    service->paste(editor, "text");
     EXPECT_EQ(platform.keystroke.pastes, 1);
     EXPECT_FALSE(service->isWaiting());
 }
 
 TEST_F(PasteServiceTest, ASecondPasteReplacesTheFirst)
 {
-    service->paste(editor);
-    service->paste(browser);
+    service->paste(editor, "text");
+    service->paste(browser, "text");
     platform.workspace.reportActivation(editor);
     EXPECT_EQ(platform.keystroke.pastes, 0);
     platform.workspace.reportActivation(browser);
@@ -98,7 +99,7 @@ TEST_F(PasteServiceTest, ASecondPasteReplacesTheFirst)
 TEST_F(PasteServiceTest, ARefusedActivationDropsThePasteSilently)
 {
     platform.workspace.acceptActivation = false;
-    service->paste(editor);
+    service->paste(editor, "text");
     EXPECT_FALSE(service->isWaiting());
     platform.workspace.reportActivation(editor);
     EXPECT_EQ(platform.keystroke.pastes, 0);
@@ -106,12 +107,55 @@ TEST_F(PasteServiceTest, ARefusedActivationDropsThePasteSilently)
 
 TEST_F(PasteServiceTest, APendingPasteDoesNotKeepTheServiceAlive)
 {
-    service->paste(editor);
+    service->paste(editor, "text");
     const std::weak_ptr<PasteService> weak = service;
     service.reset();
     EXPECT_TRUE(weak.expired());
     platform.workspace.reportActivation(editor);
     EXPECT_EQ(platform.keystroke.pastes, 0);
+}
+
+// The chord follows the target's class; a chord that pastes the primary
+// selection finds the text there.
+TEST_F(PasteServiceTest, TheChordFitsTheTargetAndShiftInsertBringsThePrimarySelection)
+{
+    platform.preferences.setString(PreferenceKeys::terminalWindowClasses, "Foot, my-term");
+    struct Case {
+        std::optional<std::string> windowClass;
+        bool withoutLatinV;
+        PasteChord chord;
+    };
+    const Case cases[] = {
+        {"Mousepad", false, PasteChord::controlV},
+        {std::nullopt, false, PasteChord::controlV},
+        {"Xfce4-terminal", false, PasteChord::controlShiftV},
+        {"KONSOLE", false, PasteChord::controlShiftV},
+        {"XTerm", false, PasteChord::shiftInsert},
+        {"URxvt", false, PasteChord::shiftInsert},
+        // Added by the user, in any letter case.
+        {"foot", false, PasteChord::controlShiftV},
+        {"My-Term", false, PasteChord::controlShiftV},
+        {"term", false, PasteChord::controlV},
+        // No Latin v on the keyboard: Shift+Insert whatever the window.
+        {"Mousepad", true, PasteChord::shiftInsert},
+        {"Xfce4-terminal", true, PasteChord::shiftInsert},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.windowClass.value_or("(no class)"));
+        platform.keystroke.chords.clear();
+        platform.clipboard.selection.reset();
+        platform.keystroke.withoutLatinV = row.withoutLatinV;
+        TargetApplication target = editor;
+        target.windowClass = row.windowClass;
+        platform.workspace.frontmost = target;
+
+        service->paste(target, "the prompt");
+
+        EXPECT_EQ(platform.keystroke.chords, std::vector<PasteChord>{row.chord});
+        EXPECT_EQ(platform.clipboard.selection, row.chord == PasteChord::shiftInsert
+                                                    ? std::optional<std::string>("the prompt")
+                                                    : std::nullopt);
+    }
 }
 
 } // namespace

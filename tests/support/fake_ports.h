@@ -31,8 +31,10 @@ public:
         this->text = std::string(text);
         ++writes;
     }
+    void setSelectionText(std::string_view text) override { selection = std::string(text); }
 
     std::optional<std::string> text;
+    std::optional<std::string> selection;
     int writes = 0;
 };
 
@@ -86,14 +88,22 @@ private:
 
 class FakeKeystroke final : public KeystrokePort {
 public:
-    void sendPaste() override
+    PasteChord typeableChord(PasteChord wanted) override
+    {
+        return withoutLatinV ? PasteChord::shiftInsert : wanted;
+    }
+    void sendPaste(PasteChord chord) override
     {
         ++pastes;
+        chords.push_back(chord);
         if (onPaste)
             onPaste();
     }
 
     int pastes = 0;
+    std::vector<PasteChord> chords;
+    // A keymap in which no key types a Latin v.
+    bool withoutLatinV = false;
     std::function<void()> onPaste;
 };
 

@@ -36,10 +36,14 @@ void xdotool(const std::string& command, const TargetWindowProcess& window)
 // The real keystroke, counted, to tell when (and whether) it was sent.
 class CountingKeystroke final : public KeystrokePort {
 public:
-    void sendPaste() override
+    PasteChord typeableChord(PasteChord wanted) override
+    {
+        return m_keystroke.typeableChord(wanted);
+    }
+    void sendPaste(PasteChord chord) override
     {
         ++count;
-        m_keystroke.sendPaste();
+        m_keystroke.sendPaste(chord);
     }
 
     int count = 0;
@@ -82,7 +86,7 @@ TEST_F(PasteDeliveryTest, AnInactiveTargetIsActivatedAndReceivesThePasteAlone)
     TargetWindowProcess other("Other");
     xdotool("windowactivate", other);
 
-    service->paste(target.application());
+    service->paste(target.application(), "pasted");
     EXPECT_EQ(keystroke.count, 0) << "the target was not active yet";
 
     EXPECT_TRUE(test::spinUntil([&] { return target.text() == text; })) << target.text();
@@ -98,7 +102,7 @@ TEST_F(PasteDeliveryTest, AnAlreadyActiveTargetGetsTheKeystrokeDuringTheCall)
     TargetWindowProcess target("Target");
     xdotool("windowactivate", target);
 
-    service->paste(target.application());
+    service->paste(target.application(), "pasted");
     EXPECT_EQ(keystroke.count, 1);
     EXPECT_FALSE(service->isWaiting());
     EXPECT_TRUE(test::spinUntil([&] { return target.text() == text; })) << target.text();
@@ -114,7 +118,7 @@ TEST_F(PasteDeliveryTest, ActivationsOfOtherWindowsWhileWaitingChangeNothing)
     // activate it: the paste waits.
     xdotool("windowunmap", target);
 
-    service->paste(target.application());
+    service->paste(target.application(), "pasted");
     ASSERT_TRUE(service->isWaiting());
     xdotool("windowactivate", second);
     xdotool("windowactivate", first);
@@ -138,8 +142,8 @@ TEST_F(PasteDeliveryTest, ASecondPasteReplacesTheFirstAndOnlyItsTargetReceives)
     TargetWindowProcess other("Other");
     xdotool("windowactivate", other);
 
-    service->paste(firstTarget.application());
-    service->paste(secondTarget.application());
+    service->paste(firstTarget.application(), "pasted");
+    service->paste(secondTarget.application(), "pasted");
 
     EXPECT_TRUE(test::spinUntil([&] { return secondTarget.text() == text; }))
         << secondTarget.text();
@@ -161,7 +165,7 @@ TEST_F(PasteDeliveryTest, ATargetThatIsGoneBeforeThePasteIsDroppedSilently)
     ASSERT_TRUE(
         test::spinUntil([&] { return workspace.frontmostApplication() == other.application(); }));
 
-    service->paste(gone);
+    service->paste(gone, "pasted");
     EXPECT_FALSE(service->isWaiting());
     settle();
     EXPECT_EQ(keystroke.count, 0);
@@ -174,7 +178,7 @@ TEST_F(PasteDeliveryTest, ATargetThatGoesWhileThePasteWaitsGetsNothingAndNobodyE
     TargetWindowProcess other("Other");
     xdotool("windowactivate", other);
     xdotool("windowunmap", target);
-    service->paste(target.application());
+    service->paste(target.application(), "pasted");
     ASSERT_TRUE(service->isWaiting());
 
     target.quit();
@@ -197,7 +201,7 @@ TEST_F(PasteDeliveryTest, WithoutAWindowManagerThePasteStillReachesTheTarget)
     test::testXServer().stopWindowManager();
     xdotool("windowfocus", other);
 
-    service->paste(target.application());
+    service->paste(target.application(), "pasted");
     EXPECT_TRUE(test::spinUntil([&] { return target.text() == text; })) << target.text();
     settle();
     EXPECT_EQ(other.text(), "");

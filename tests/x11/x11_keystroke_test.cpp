@@ -48,8 +48,10 @@ void activate(const TargetWindowProcess& window)
 struct KeystrokeCase {
     const char* name;
     const char* layouts;
+    const char* variants;
     int lockedGroup;
     std::vector<std::string> heldKeys; // pressed with xdotool keydown before the paste
+    PasteChord typed;                  // what Ctrl+V becomes on this keymap
 };
 
 void PrintTo(const KeystrokeCase& row, std::ostream* out)
@@ -73,7 +75,7 @@ protected:
 TEST_P(X11KeystrokeTest, TheFocusedFieldReceivesExactlyOnePaste)
 {
     const KeystrokeCase& row = GetParam();
-    test::KeyboardLayout layout(row.layouts);
+    test::KeyboardLayout layout(row.layouts, row.variants);
     X11InputSource inputSource(test::qtDisplay());
     const auto sources = inputSource.enabledSources();
     ASSERT_LT(row.lockedGroup, static_cast<int>(sources.size()));
@@ -102,7 +104,8 @@ TEST_P(X11KeystrokeTest, TheFocusedFieldReceivesExactlyOnePaste)
         ASSERT_EQ(xdotool("keydown"), 0);
     }
 
-    s_keystroke->sendPaste();
+    EXPECT_EQ(s_keystroke->typeableChord(PasteChord::controlV), row.typed);
+    s_keystroke->sendPaste(PasteChord::controlV);
 
     // The target asks this process for the clipboard: keep serving it.
     EXPECT_TRUE(test::spinUntil([&] { return target.text() == text; })) << target.text();
@@ -114,15 +117,23 @@ TEST_P(X11KeystrokeTest, TheFocusedFieldReceivesExactlyOnePaste)
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, X11KeystrokeTest,
-    testing::Values(KeystrokeCase{"us", "us", 0, {}},
-                    KeystrokeCase{"us_shift_held", "us", 0, {"shift"}},
-                    KeystrokeCase{"us_alt_and_ctrl_held", "us", 0, {"alt", "ctrl"}},
-                    KeystrokeCase{"russian_group_of_ru_us", "ru,us", 0, {}},
-                    KeystrokeCase{"latin_group_of_ru_us", "ru,us", 1, {}},
-                    KeystrokeCase{"russian_group_shift_held", "ru,us", 0, {"shift"}},
-                    KeystrokeCase{"ru_alone", "ru", 0, {}},
-                    KeystrokeCase{"ru_alone_shift_held", "ru", 0, {"shift"}},
-                    KeystrokeCase{"azerty", "fr", 0, {}}),
+    testing::Values(
+        KeystrokeCase{"us", "us", "", 0, {}, PasteChord::controlV},
+        KeystrokeCase{"us_shift_held", "us", "", 0, {"shift"}, PasteChord::controlV},
+        KeystrokeCase{"us_alt_and_ctrl_held", "us", "", 0, {"alt", "ctrl"}, PasteChord::controlV},
+        // The key that types v is elsewhere: the V position would be Ctrl+K
+        // under Dvorak.
+        KeystrokeCase{"dvorak", "us", "dvorak", 0, {}, PasteChord::controlV},
+        KeystrokeCase{"colemak", "us", "colemak", 0, {}, PasteChord::controlV},
+        KeystrokeCase{"german", "de", "", 0, {}, PasteChord::controlV},
+        KeystrokeCase{"azerty", "fr", "", 0, {}, PasteChord::controlV},
+        KeystrokeCase{"russian_group_of_ru_us", "ru,us", "", 0, {}, PasteChord::controlV},
+        KeystrokeCase{"latin_group_of_ru_us", "ru,us", "", 1, {}, PasteChord::controlV},
+        KeystrokeCase{"russian_group_shift_held", "ru,us", "", 0, {"shift"}, PasteChord::controlV},
+        KeystrokeCase{"dvorak_group_of_ru_dvorak", "ru,us", ",dvorak", 0, {}, PasteChord::controlV},
+        // No v anywhere: Shift+Insert, which Qt fields take from the clipboard.
+        KeystrokeCase{"ru_alone", "ru", "", 0, {}, PasteChord::shiftInsert},
+        KeystrokeCase{"ru_alone_shift_held", "ru", "", 0, {"shift"}, PasteChord::shiftInsert}),
     [](const testing::TestParamInfo<KeystrokeCase>& info) { return std::string(info.param.name); });
 
 } // namespace

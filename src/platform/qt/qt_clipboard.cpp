@@ -6,14 +6,29 @@
 
 namespace wordlark {
 
-void QtClipboard::setText(std::string_view text)
+namespace {
+
+// Replaces whatever the clipboard or selection held, in every format.
+void replace(std::string_view text, QClipboard::Mode mode)
 {
-    // Replaces whatever the clipboard held, in every format, by this text.
     if (qGuiApp == nullptr)
         return;
-    if (QClipboard* clipboard = QGuiApplication::clipboard())
-        clipboard->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-                           QClipboard::Clipboard);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard == nullptr || (mode == QClipboard::Selection && !clipboard->supportsSelection()))
+        return;
+    clipboard->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), mode);
+}
+
+} // namespace
+
+void QtClipboard::setText(std::string_view text)
+{
+    replace(text, QClipboard::Clipboard);
+}
+
+void QtClipboard::setSelectionText(std::string_view text)
+{
+    replace(text, QClipboard::Selection);
 }
 
 } // namespace wordlark

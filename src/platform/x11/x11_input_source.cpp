@@ -38,19 +38,8 @@ X11InputSource::X11InputSource(X11Display& display) : m_display(display) {}
 
 std::optional<InputSourcePort::SourceId> X11InputSource::currentSource()
 {
-    // A keymap means XKB is there; without it the XKB request would end the connection.
-    X11Keymap& keymap = m_display.keymap();
-    if (keymap.keymap() == nullptr)
-        return std::nullopt;
-    xcb_connection_t* connection = m_display.connection();
-    const XcbReply<xcb_xkb_get_state_reply_t> state(xcb_xkb_get_state_reply(
-        connection, xcb_xkb_get_state(connection, XCB_XKB_ID_USE_CORE_KBD), nullptr));
-    const std::uint32_t count = keymap.groupCount();
-    if (!state || count == 0)
-        return std::nullopt;
-    // A keymap with fewer groups leaves the old lock in place; keys then wrap
-    // it back into range, which is what the user types in.
-    return idOf(state->lockedGroup % count);
+    const auto group = m_display.keymap().lockedGroup();
+    return group ? std::optional<SourceId>(idOf(*group)) : std::nullopt;
 }
 
 std::vector<InputSourcePort::SourceId> X11InputSource::enabledSources()

@@ -2,6 +2,7 @@
 
 #include "xcb_reply.h"
 
+#include <algorithm>
 #include <xkbcommon/xkbcommon-x11.h>
 
 // xcb/xkb.h names a struct member "explicit".
@@ -87,6 +88,34 @@ xkb_keysym_t X11Keymap::levelOneKeysym(xcb_keycode_t key, std::uint32_t group)
     const xkb_keysym_t* symbols = nullptr;
     const int count = xkb_keymap_key_get_syms_by_level(current, key, group, 0, &symbols);
     return count > 0 ? symbols[0] : XKB_KEY_NoSymbol;
+}
+
+std::optional<xcb_keycode_t> X11Keymap::keyTyping(xkb_keysym_t keysym, std::uint32_t group)
+{
+    xkb_keymap* current = keymap();
+    if (current == nullptr)
+        return std::nullopt;
+    const xkb_keycode_t last = std::min<xkb_keycode_t>(xkb_keymap_max_keycode(current), 255);
+    for (xkb_keycode_t key = std::max<xkb_keycode_t>(xkb_keymap_min_keycode(current), 8);
+         key <= last; ++key) {
+        if (group < xkb_keymap_num_layouts_for_key(current, key) &&
+            levelOneKeysym(static_cast<xcb_keycode_t>(key), group) == keysym)
+            return static_cast<xcb_keycode_t>(key);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint32_t> X11Keymap::lockedGroup()
+{
+    // A keymap means XKB is there; without it the request would end the connection.
+    const std::uint32_t count = groupCount();
+    if (count == 0)
+        return std::nullopt;
+    const XcbReply<xcb_xkb_get_state_reply_t> state(xcb_xkb_get_state_reply(
+        m_connection, xcb_xkb_get_state(m_connection, XCB_XKB_ID_USE_CORE_KBD), nullptr));
+    if (!state)
+        return std::nullopt;
+    return state->lockedGroup % count;
 }
 
 bool X11Keymap::isChangeEvent(const xcb_generic_event_t& event) const

@@ -28,6 +28,11 @@ public:
     std::string groupName(std::uint32_t group);
     // The first keysym of a key's level one in a group; XKB_KEY_NoSymbol when none.
     xkb_keysym_t levelOneKeysym(xcb_keycode_t key, std::uint32_t group);
+    // The key whose level one types the keysym in the group; none when no key does.
+    std::optional<xcb_keycode_t> keyTyping(xkb_keysym_t keysym, std::uint32_t group);
+    // The group the keyboard is locked to now, in range of the keymap's
+    // groups (keys wrap a lock beyond them back into range); none without XKB.
+    std::optional<std::uint32_t> lockedGroup();
 
     // Whether the event announces a change of the keymap or of the modifier
     // mapping (core MappingNotify, XKB new-keyboard and map notifications).

@@ -13,11 +13,6 @@ namespace wordlark::x11 {
 
 namespace {
 
-struct Chord {
-    xcb_keycode_t modifier;
-    xcb_keycode_t key;
-};
-
 // The modifier keys the user holds down now.
 std::vector<xcb_keycode_t> heldModifierKeys(xcb_connection_t* connection,
                                             const ModifierMapping& mapping)
@@ -51,22 +46,27 @@ std::optional<xcb_keycode_t> modifierKey(const std::vector<xcb_keycode_t>& row,
     return row.front();
 }
 
-std::optional<Chord> pasteChord(const ModifierMapping& modifiers, X11Keymap& keymap)
+// The key to press with Ctrl for a paste; none when the keymap has nothing
+// Ctrl+V could be typed with.
+std::optional<xcb_keycode_t> keyForV(X11Keymap& keymap)
 {
-    if (const auto v = keymap.keycode("AB04")) {
-        for (std::uint32_t group = 0; group < keymap.groupCount(); ++group) {
-            if (!isLatinLetter(keymap.levelOneKeysym(*v, group)))
-                continue;
-            if (const auto control =
-                    modifierKey(modifiers.keys(XCB_MAP_INDEX_CONTROL), XKB_KEY_Control_L, keymap))
-                return Chord{*control, *v};
-            return std::nullopt;
+    const std::uint32_t groups = keymap.groupCount();
+    std::vector<std::uint32_t> order;
+    if (const auto locked = keymap.lockedGroup())
+        order.push_back(*locked);
+    for (std::uint32_t group = 0; group < groups; ++group)
+        order.push_back(group);
+    for (const std::uint32_t group : order) {
+        if (const auto key = keymap.keyTyping(XKB_KEY_v, group))
+            return key;
+    }
+    // No v anywhere: the V position, if some group has a Latin letter there.
+    if (const auto position = keymap.keycode("AB04")) {
+        for (std::uint32_t group = 0; group < groups; ++group) {
+            if (isLatinLetter(keymap.levelOneKeysym(*position, group)))
+                return position;
         }
     }
-    const auto insert = keymap.keycode("INS");
-    const auto shift = modifierKey(modifiers.keys(XCB_MAP_INDEX_SHIFT), XKB_KEY_Shift_L, keymap);
-    if (insert && shift)
-        return Chord{*shift, *insert};
     return std::nullopt;
 }
 
@@ -74,7 +74,14 @@ std::optional<Chord> pasteChord(const ModifierMapping& modifiers, X11Keymap& key
 
 X11Keystroke::X11Keystroke(X11Display& display) : m_display(display) {}
 
-void X11Keystroke::sendPaste()
+PasteChord X11Keystroke::typeableChord(PasteChord wanted)
+{
+    if (wanted == PasteChord::shiftInsert || keyForV(m_display.keymap()))
+        return wanted;
+    return PasteChord::shiftInsert;
+}
+
+void X11Keystroke::sendPaste(PasteChord chord)
 {
     xcb_connection_t* connection = m_display.connection();
     // Without XTEST on the server the request would end the whole connection.
@@ -84,8 +91,24 @@ void X11Keystroke::sendPaste()
     const auto& modifiers = m_display.modifierMapping();
     if (!modifiers)
         return;
-    const auto chord = pasteChord(*modifiers, m_display.keymap());
-    if (!chord)
+    X11Keymap& keymap = m_display.keymap();
+    const auto control =
+        modifierKey(modifiers->keys(XCB_MAP_INDEX_CONTROL), XKB_KEY_Control_L, keymap);
+    const auto shift = modifierKey(modifiers->keys(XCB_MAP_INDEX_SHIFT), XKB_KEY_Shift_L, keymap);
+    // Modifiers first, in the order they are pressed; released in reverse.
+    std::vector<std::optional<xcb_keycode_t>> keys;
+    switch (typeableChord(chord)) {
+    case PasteChord::controlV:
+        keys = {control, keyForV(keymap)};
+        break;
+    case PasteChord::controlShiftV:
+        keys = {control, shift, keyForV(keymap)};
+        break;
+    case PasteChord::shiftInsert:
+        keys = {shift, keymap.keycode("INS")};
+        break;
+    }
+    if (std::any_of(keys.begin(), keys.end(), [](const auto& key) { return !key; }))
         return;
 
     std::vector<xcb_void_cookie_t> cookies;
@@ -96,10 +119,10 @@ void X11Keystroke::sendPaste()
     // A modifier the user still holds would turn the chord into another one.
     for (const xcb_keycode_t code : heldModifierKeys(connection, *modifiers))
         fake(XCB_KEY_RELEASE, code);
-    fake(XCB_KEY_PRESS, chord->modifier);
-    fake(XCB_KEY_PRESS, chord->key);
-    fake(XCB_KEY_RELEASE, chord->key);
-    fake(XCB_KEY_RELEASE, chord->modifier);
+    for (const auto& key : keys)
+        fake(XCB_KEY_PRESS, *key);
+    for (auto key = keys.rbegin(); key != keys.rend(); ++key)
+        fake(XCB_KEY_RELEASE, **key);
     xcb_flush(connection);
     // A refused event is skipped like a missing one; the check only keeps the
     // error away from Qt's error log.
