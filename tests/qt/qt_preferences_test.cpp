@@ -149,7 +149,8 @@ TEST_F(QtPreferencesTest, ReadsAFileWrittenByHand)
                                                     "shortcutKeyCode=35\n"
                                                     "shortcutModifiers=2304\n"
                                                     "shortcutName=Command + Option + P\n"
-                                                    "promptFolderPath=/srv/prompts\n");
+                                                    "promptFolderPath=/srv/prompts\n"
+                                                    "terminalWindowClasses=foot, WezTerm\n");
     QtPreferences preferences;
     EXPECT_TRUE(preferences.boolValue("loggingEnabled"));
     EXPECT_TRUE(preferences.contains("switchToRomanInputSource"));
@@ -159,6 +160,8 @@ TEST_F(QtPreferencesTest, ReadsAFileWrittenByHand)
     EXPECT_EQ(preferences.stringValue("shortcutName"), "Command + Option + P");
     EXPECT_EQ(preferences.stringValue("promptFolderPath"), "/srv/prompts");
     EXPECT_EQ(preferences.integerValue("shortcutName"), std::nullopt);
+    // Unquoted commas make a list in the file's syntax; it reads as written.
+    EXPECT_EQ(preferences.stringValue("terminalWindowClasses"), "foot, WezTerm");
 }
 
 TEST_F(QtPreferencesTest, WriteIsSeenAtOnceThroughTheProcess)

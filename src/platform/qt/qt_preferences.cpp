@@ -81,7 +81,12 @@ std::optional<std::string> QtPreferences::storedText(std::string_view key) const
         return std::nullopt;
     // The file keeps text only. Reading a value written in this run as text
     // too makes it behave exactly as it will after a restart.
-    return m_settings.value(name).toString().toStdString();
+    const QVariant value = m_settings.value(name);
+    // A value with unquoted commas, as a person writes a list by hand, comes
+    // back as a list: read it as the text it was.
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QStringLiteral(", ")).toStdString();
+    return value.toString().toStdString();
 }
 
 void QtPreferences::store(std::string_view key, const QVariant& value)
