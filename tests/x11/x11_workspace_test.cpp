@@ -265,5 +265,31 @@ TEST_F(X11WorkspaceTest, WithoutAWindowManagerTheFocusIsFrontAndActivateReportsI
     EXPECT_EQ(reports, std::vector{second.application()});
 }
 
+// With the server's default focus (PointerRoot) and nobody to set another,
+// keys go to the window under the pointer: that one is in front.
+TEST_F(X11WorkspaceTest, WithoutAWindowManagerAndPointerRootFocusTheWindowUnderThePointerIsFront)
+{
+    TargetWindowProcess first("FirstTarget");
+    TargetWindowProcess second("SecondTarget");
+    WindowManagerRestart restart;
+    test::testXServer().stopWindowManager();
+    xcb_set_input_focus(qt().connection(), XCB_INPUT_FOCUS_POINTER_ROOT,
+                        XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
+    xcb_flush(qt().connection());
+    // Side by side, so that the pointer is over one of them at a time.
+    runXdotool({"windowmove", "--sync", std::to_string(first.windowId()), "0", "300"});
+    runXdotool({"windowmove", "--sync", std::to_string(second.windowId()), "700", "300"});
+    for (const TargetWindowProcess* under : {&first, &second}) {
+        SCOPED_TRACE(under->windowId());
+        runXdotool({"mousemove", "--window", std::to_string(under->windowId()), "10", "10"});
+        EXPECT_TRUE(test::spinUntil(
+            [&] { return m_workspace.frontmostApplication() == under->application(); }));
+    }
+
+    // Over the bare root window nothing is in front.
+    runXdotool({"mousemove", "--screen", "0", "1", "1"});
+    EXPECT_TRUE(test::spinUntil([&] { return !m_workspace.frontmostApplication(); }));
+}
+
 } // namespace
 } // namespace wordlark::x11

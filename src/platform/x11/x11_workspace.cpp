@@ -91,11 +91,19 @@ std::optional<xcb_window_t> X11Workspace::activeWindow() const
 {
     if (windowManagerPresent())
         return m_windows.windowProperty(m_display.root(), m_netActiveWindow);
-    const XcbReply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(
-        m_display.connection(), xcb_get_input_focus(m_display.connection()), nullptr));
-    if (!focus || focus->focus == XCB_WINDOW_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT ||
-        focus->focus == m_display.root())
+    xcb_connection_t* connection = m_display.connection();
+    const XcbReply<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    if (!focus || focus->focus == XCB_WINDOW_NONE)
         return std::nullopt;
+    // The server's default: keys go to the window under the pointer.
+    if (focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT || focus->focus == m_display.root()) {
+        const XcbReply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(
+            connection, xcb_query_pointer(connection, m_display.root()), nullptr));
+        if (!pointer || !pointer->same_screen || pointer->child == XCB_WINDOW_NONE)
+            return std::nullopt;
+        return pointer->child;
+    }
     return m_windows.topLevel(focus->focus);
 }
 

@@ -11,8 +11,9 @@ class X11Display;
 
 // Applications are top-level windows. With an EWMH window manager the
 // frontmost one is the root's _NET_ACTIVE_WINDOW, whose changes are reported
-// as activations; without one it is the window holding the input focus, and
-// only activate() reports anything.
+// as activations; without one it is the window holding the input focus (the
+// one under the pointer while the focus is the server's default,
+// PointerRoot), and only activate() reports anything.
 //
 // Reports always come on a later turn of the GUI event loop, never inside the
 // call or event that caused them.
