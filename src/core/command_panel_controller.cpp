@@ -1,14 +1,19 @@
 #include "command_panel_controller.h"
 
+#include "platform.h"
+#include "workspace_port.h"
+
 namespace wordlark {
 
 CommandPanelController::CommandPanelController(const WindowFactory& makeWindow)
     : m_window(makeWindow ? makeWindow(m_model) : nullptr)
 {
-    // The model lives inside the controller, so it never calls a dismissal
-    // that is gone.
+    // The model and the window live inside the controller, so neither calls
+    // back into one that is gone.
     m_model.setOnFinished([this] { dismiss(); });
     m_model.setOnCancelled([this] { dismiss(); });
+    if (m_window)
+        m_window->setOnKeyboardChange([this] { keyboardMayHaveChanged(); });
 }
 
 void CommandPanelController::show(const std::optional<TargetApplication>& target)
@@ -19,14 +24,51 @@ void CommandPanelController::show(const std::optional<TargetApplication>& target
     m_model.setTargetApplication(target);
     m_window->centreOnPointerScreen();
     m_window->bringToFront();
-    m_inputSourceService.switchToRomanInputSourceIfNeeded();
+    m_shown = true;
+    // As a pager would ask: window managers that keep new windows from
+    // taking the keyboard (focus-stealing prevention) grant such a request.
+    const std::uint64_t id = m_window->windowId();
+    if (id != 0)
+        Platform::workspace().activate({.windowId = id, .processId = 0, .windowClass = {}});
+    // Shown again while it holds the keyboard, nothing else will say so.
+    if (!m_switched && Platform::workspace().holdsKeyboard(id)) {
+        m_inputSourceService.switchToRomanInputSourceIfNeeded();
+        m_switched = true;
+    }
 }
 
 void CommandPanelController::dismiss()
 {
-    m_inputSourceService.restoreInputSourceIfNeeded();
+    m_shown = false;
+    if (m_switched) {
+        m_inputSourceService.restoreInputSourceIfNeeded();
+        m_switched = false;
+    }
     if (m_window)
         m_window->hide();
+}
+
+void CommandPanelController::keyboardMayHaveChanged()
+{
+    if (!m_shown)
+        return;
+    // Asked of the desktop itself: the toolkit may not have heard yet, or
+    // have missed it.
+    if (Platform::workspace().holdsKeyboard(m_window->windowId())) {
+        if (m_model.message() == withoutKeyboardMessage)
+            m_model.setMessage({});
+        if (!m_switched) {
+            m_inputSourceService.switchToRomanInputSourceIfNeeded();
+            m_switched = true;
+        }
+        return;
+    }
+    if (m_switched) {
+        m_inputSourceService.restoreInputSourceIfNeeded();
+        m_switched = false;
+    }
+    if (m_model.message().empty())
+        m_model.setMessage(std::string(withoutKeyboardMessage));
 }
 
 } // namespace wordlark

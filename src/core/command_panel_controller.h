@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 namespace wordlark {
 
@@ -28,17 +29,29 @@ public:
     CommandPanelModel& model() { return m_model; }
 
     // Starts afresh (keyword, message, completion) for the target, centres
-    // the panel, brings it to the front and switches to a Roman input source
-    // when that is enabled. Also when the panel is on screen already.
+    // the panel and brings it to the front, also when it is on screen
+    // already. Once it holds the keyboard, the keyboard is switched to a
+    // Roman input source when that is enabled.
     void show(const std::optional<TargetApplication>& target);
-    // Every way the panel goes away (Return, "exit", Escape): the saved input
-    // source comes back, then the panel hides.
+    // Every way the panel goes away (Return, "exit", Escape, a close by the
+    // window manager): the saved input source comes back, then it hides.
     void dismiss();
 
+    // Told when the window says nothing of the keyboard a moment after the
+    // show: the window manager kept it elsewhere.
+    static constexpr std::string_view withoutKeyboardMessage =
+        "Wordlark does not have the keyboard. Click here to type.";
+
 private:
+    // The user's input source is switched only while the panel holds the
+    // keyboard: keys that go elsewhere keep the user's layout.
+    void keyboardMayHaveChanged();
+
     CommandPanelModel m_model;
     InputSourceService m_inputSourceService;
     std::unique_ptr<AppWindow> m_window;
+    bool m_shown = false;
+    bool m_switched = false;
 };
 
 } // namespace wordlark

@@ -4,6 +4,7 @@
 #include "port.h"
 #include "target_application.h"
 
+#include <cstdint>
 #include <optional>
 
 namespace wordlark {
@@ -23,6 +24,8 @@ public:
     // Whether activations are reported as they happen. Without, the
     // application in front has to be asked for when it matters.
     virtual bool reportsActivations() = 0;
+    // Whether the window (or one inside it) holds the keyboard focus now.
+    virtual bool holdsKeyboard(std::uint64_t windowId) = 0;
 };
 
 } // namespace wordlark

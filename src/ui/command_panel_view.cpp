@@ -96,11 +96,11 @@ void CommandPanelView::keyPressEvent(QKeyEvent* event)
 
 bool CommandPanelView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != window() || event->type() != QEvent::Close)
-        return false;
-    event->ignore();
-    cancel();
-    return true;
+    // The close goes on: the window is hidden either way, and quitting
+    // (which closes every window) must not be held up.
+    if (watched == window() && event->type() == QEvent::Close)
+        cancel();
+    return false;
 }
 
 void CommandPanelView::cancel()

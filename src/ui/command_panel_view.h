@@ -24,9 +24,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    // A close of the window from outside (the window manager's close button,
-    // Alt+F4, _NET_CLOSE_WINDOW) is a cancel like Escape: the window stays,
-    // and the dismissal hides it.
+    // A close of the window (the window manager's close button, Alt+F4,
+    // _NET_CLOSE_WINDOW, quitting) is a cancel like Escape: the dismissal
+    // runs, so the keyboard layout comes back.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -19,16 +19,31 @@ const TargetApplication browser{.windowId = 0x500001, .processId = 22, .windowCl
 const TargetApplication unnamed{.windowId = 0x600001, .processId = 0, .windowClass = {}};
 const TargetApplication ownPanel{.windowId = 0x700001, .processId = 33, .windowClass = "Wordlark"};
 
-// A window that writes what is done to it into a shared journal.
+// A window that writes what is done to it into a shared journal, and gets
+// the keyboard as soon as it is in front.
 class JournalWindow final : public AppWindow {
 public:
-    explicit JournalWindow(Lines& journal) : m_journal(journal) {}
+    JournalWindow(Lines& journal, test::FakeWorkspace& workspace)
+        : m_journal(journal), m_workspace(workspace)
+    {
+    }
     void centreOnPointerScreen() override { m_journal.push_back("centre"); }
-    void bringToFront() override { m_journal.push_back("front"); }
-    void hide() override { m_journal.push_back("hide"); }
+    void bringToFront() override
+    {
+        m_journal.push_back("front");
+        m_workspace.keyboardWindow = windowId();
+    }
+    void hide() override
+    {
+        m_journal.push_back("hide");
+        m_workspace.keyboardWindow = 0;
+    }
+    std::uint64_t windowId() override { return 0x4400001; }
+    void setOnKeyboardChange(std::function<void()>) override {}
 
 private:
     Lines& m_journal;
+    test::FakeWorkspace& m_workspace;
 };
 
 class AppControllerTest : public testing::Test {
@@ -51,9 +66,10 @@ protected:
                 [this](CommandPanelModel& model) {
                     panelModel = &model;
                     ++panelsBuilt;
-                    return std::make_unique<JournalWindow>(journal);
+                    return std::make_unique<JournalWindow>(journal, platform.workspace);
                 },
-            .settings = [this] { return std::make_unique<JournalWindow>(journal); },
+            .settings =
+                [this] { return std::make_unique<JournalWindow>(journal, platform.workspace); },
         });
         made->applicationDidFinishLaunching();
         return made;

@@ -65,15 +65,16 @@ protected:
     // The hot key, then g r e and Tab typed at their key positions.
     void openAndCompleteGre()
     {
+        const std::size_t switches = m_wordlark.logCount("input source switched to roman");
         chord({superKey, altKey, keyP});
         ASSERT_TRUE(m_wordlark.waitForPanelShown());
-        EXPECT_TRUE(m_wordlark.waitForLogLine("input source switched to roman"));
+        EXPECT_TRUE(m_wordlark.waitForLogLine("input source switched to roman", switches + 1));
         EXPECT_TRUE(spinUntil([&] { return m_inputSource.currentSource() == english; }));
         for (const xcb_keycode_t key : {keyG, keyR, keyE, tabKey})
             chord({key});
         // Latin letters came out of the Russian keyboard's keys.
-        EXPECT_TRUE(
-            m_wordlark.waitForLogLine("complete: input=gre completed=greeting candidates=1"));
+        EXPECT_TRUE(m_wordlark.waitForLogLine("complete: input=gre completed=greeting candidates=1",
+                                              switches + 1));
     }
 
     KeyboardLayout m_layout{"ru,us"};

@@ -66,6 +66,7 @@ public:
     }
     ObserverList<const TargetApplication&>& activations() override { return m_activations; }
     bool reportsActivations() override { return windowManagerRunning; }
+    bool holdsKeyboard(std::uint64_t windowId) override { return keyboardWindow == windowId; }
 
     // What the desktop does when an application comes to the front.
     void reportActivation(const TargetApplication& application)
@@ -75,6 +76,8 @@ public:
     }
 
     std::optional<TargetApplication> frontmost;
+    // The window that holds the keyboard focus.
+    std::uint64_t keyboardWindow = 0;
     bool acceptActivation = true;
     bool windowManagerRunning = true;
     // Reports the activation from inside activate(), as X11 does without a

@@ -79,6 +79,18 @@ bool X11Workspace::activate(const TargetApplication& target)
     return true;
 }
 
+bool X11Workspace::holdsKeyboard(std::uint64_t windowId)
+{
+    if (!fitsWindowId(windowId))
+        return false;
+    xcb_connection_t* connection = m_display.connection();
+    const XcbReply<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    if (!focus || focus->focus == XCB_WINDOW_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT)
+        return false;
+    return focus->focus == windowId || m_windows.topLevel(focus->focus) == windowId;
+}
+
 bool X11Workspace::windowManagerPresent() const
 {
     // A window manager that quit may leave the property behind; its check

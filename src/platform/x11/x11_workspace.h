@@ -26,6 +26,7 @@ public:
     bool activate(const TargetApplication& target) override;
     ObserverList<const TargetApplication&>& activations() override { return m_activations; }
     bool reportsActivations() override { return windowManagerPresent(); }
+    bool holdsKeyboard(std::uint64_t windowId) override;
 
 private:
     bool windowManagerPresent() const;
