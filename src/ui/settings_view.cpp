@@ -22,9 +22,6 @@ constexpr int sectionSpacing = 18;
 constexpr int sectionInnerSpacing = 8;
 constexpr int titlePixels = 17;
 constexpr int headlinePixels = 13;
-// The desktop's usual button is a few pixels taller than the 20 the form was
-// laid out for; at that height the Log row no longer fits the fixed window.
-constexpr int buttonHeight = 20;
 
 const QColor orange(0xff, 0x95, 0x00);
 const QColor green(0x34, 0xc7, 0x59);
@@ -71,7 +68,6 @@ QPushButton* button(const QString& text, const char* name, QWidget* parent)
     auto* result = new QPushButton(text, parent);
     result->setObjectName(QLatin1String(name));
     result->setAutoDefault(false);
-    result->setFixedHeight(buttonHeight);
     return result;
 }
 
@@ -86,13 +82,18 @@ SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent)
       m_recordButton(button({}, "recordButton", this)), m_accessibilityLabel(new QLabel(this)),
       m_romanInputToggle(new QCheckBox(QStringLiteral("Open command panel in Roman input"), this)),
       m_loggingToggle(new QCheckBox(QStringLiteral("Enable logging"), this)),
-      m_deferredRefresh(this, [this] { refresh(); })
+      m_startAtLoginToggle(new QCheckBox(QStringLiteral("Start at login"), this)),
+      m_startAtLoginMessage(new QLabel(this)), m_deferredRefresh(this, [this] { refresh(); })
 {
     m_folderLabel->setObjectName(QStringLiteral("promptFolderLabel"));
     m_shortcutLabel->setObjectName(QStringLiteral("shortcutLabel"));
     m_accessibilityLabel->setObjectName(QStringLiteral("accessibilityLabel"));
     m_romanInputToggle->setObjectName(QStringLiteral("romanInputToggle"));
     m_loggingToggle->setObjectName(QStringLiteral("loggingToggle"));
+    m_startAtLoginToggle->setObjectName(QStringLiteral("startAtLoginToggle"));
+    m_startAtLoginMessage->setObjectName(QStringLiteral("startAtLoginMessage"));
+    m_startAtLoginMessage->setWordWrap(true);
+    setTextColour(*m_startAtLoginMessage, orange);
 
     auto* title = new QLabel(QStringLiteral("Settings"), this);
     QFont titleFont = title->font();
@@ -128,13 +129,15 @@ SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent)
     form->addLayout(section(QStringLiteral("Input"), {}, {m_romanInputToggle}));
     form->addLayout(
         section(QStringLiteral("Log"), {row({openLog, clearLog}, {})}, {m_loggingToggle}));
+    form->addLayout(
+        section(QStringLiteral("Startup"), {}, {m_startAtLoginToggle, m_startAtLoginMessage}));
     form->addStretch(1);
 
     // Tab walks the controls top to bottom, as they are shown.
     QWidget* previous = nullptr;
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{about, choose, m_recordButton, check, m_romanInputToggle,
-                                         m_loggingToggle, openLog, clearLog}) {
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             about, choose, m_recordButton, check, m_romanInputToggle, m_loggingToggle, openLog,
+             clearLog, m_startAtLoginToggle}) {
         if (previous != nullptr)
             setTabOrder(previous, control);
         previous = control;
@@ -150,6 +153,8 @@ SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent)
             [this](bool on) { m_settings.setSwitchesToRomanInput(on); });
     connect(m_loggingToggle, &QCheckBox::clicked, this,
             [this](bool on) { m_settings.setLoggingEnabled(on); });
+    connect(m_startAtLoginToggle, &QCheckBox::clicked, this,
+            [this](bool on) { setStartsAtLogin(on); });
     connect(openLog, &QPushButton::clicked, this, [] { AppLogger::shared().openLog(); });
     connect(clearLog, &QPushButton::clicked, this, [] { AppLogger::shared().clearLog(); });
 
@@ -157,11 +162,19 @@ SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent)
     m_recorderObserver =
         m_shortcutRecorder->objectWillChange().add([this] { m_deferredRefresh.schedule(); });
     refresh();
+    showStartAtLogin();
 }
 
 SettingsView::~SettingsView()
 {
     m_shortcutRecorder->stop();
+}
+
+void SettingsView::showEvent(QShowEvent* event)
+{
+    // The entry may have been made or removed by hand while the window was away.
+    showStartAtLogin();
+    QWidget::showEvent(event);
 }
 
 void SettingsView::hideEvent(QHideEvent* event)
@@ -196,6 +209,19 @@ void SettingsView::checkAccessibility()
 {
     m_accessibilityTrusted = m_settings.accessibilityTrusted(true);
     refresh();
+}
+
+void SettingsView::setStartsAtLogin(bool enabled)
+{
+    const AutostartStore::Result result = m_settings.setStartsAtLogin(enabled);
+    showStartAtLogin(QString::fromStdString(result.reason));
+}
+
+void SettingsView::showStartAtLogin(const QString& failure)
+{
+    m_startAtLoginToggle->setChecked(m_settings.startsAtLogin());
+    m_startAtLoginMessage->setText(failure);
+    m_startAtLoginMessage->setVisible(!failure.isEmpty());
 }
 
 void SettingsView::refresh()

@@ -19,7 +19,7 @@ class ElidedLabel;
 class ShortcutRecorderModel;
 
 // The settings form: prompt folder, shortcut, accessibility status, the Roman
-// input switch and the log. Bound rows follow the stored preferences; nothing
+// input switch, the log and starting at login. Bound rows follow the stored preferences; nothing
 // is written until the user changes a control.
 class SettingsView : public QWidget {
 public:
@@ -32,6 +32,7 @@ public:
     ShortcutRecorderModel& shortcutRecorder() const { return *m_shortcutRecorder; }
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
@@ -40,6 +41,9 @@ private:
     void toggleRecording();
     void checkAccessibility();
     void refresh();
+    void setStartsAtLogin(bool enabled);
+    // The switch as the autostart entry is now, with a reason when a change failed.
+    void showStartAtLogin(const QString& failure = {});
 
     FolderChooser m_chooseFolder;
     SettingsModel m_settings;
@@ -52,6 +56,8 @@ private:
     QLabel* m_accessibilityLabel;
     QCheckBox* m_romanInputToggle;
     QCheckBox* m_loggingToggle;
+    QCheckBox* m_startAtLoginToggle;
+    QLabel* m_startAtLoginMessage;
 
     DeferredUpdate m_deferredRefresh;
     Subscription m_settingsObserver;
