@@ -514,6 +514,13 @@ TEST_F(SettingsStartAtLoginTest, AFailureIsShownInTheRowAndTheSwitchStaysOff)
     QCoreApplication::processEvents();
     expectEveryControlInside(window());
 
+    // Reopened, the window looks afresh: no old message, the entry as it is.
+    ASSERT_TRUE(reopen());
+    EXPECT_FALSE(message().isVisible());
+    EXPECT_FALSE(startAtLogin().isChecked());
+    startAtLogin().click();
+    EXPECT_TRUE(message().isVisible());
+
     // Once the way is clear the next click works and the message goes.
     std::filesystem::remove(config.path() / "autostart");
     startAtLogin().click();
