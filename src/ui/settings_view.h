@@ -19,8 +19,9 @@ class ElidedLabel;
 class ShortcutRecorderModel;
 
 // The settings form: prompt folder, shortcut, accessibility status, the Roman
-// input switch, the log and starting at login. Bound rows follow the stored preferences; nothing
-// is written until the user changes a control.
+// input switch, the log and starting at login. Bound rows follow the stored
+// preferences (the autostart entry for the last one); nothing is written
+// until the user changes a control.
 class SettingsView : public QWidget {
 public:
     // Asks the user for one folder; none when cancelled.

@@ -28,7 +28,7 @@ public:
         const QSize content = layout()->totalMinimumSize();
         const int width = std::max(smallestSize.width(), content.width());
         int height = std::max(smallestSize.height(), content.height());
-        // Wrapped text needs more lines at a narrower width than it asks for alone.
+        // A wrapped message takes as many lines as it needs at this width.
         if (layout()->hasHeightForWidth())
             height = std::max(height, layout()->totalHeightForWidth(width));
         setFixedSize(width, height);
