@@ -82,18 +82,13 @@ SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent)
       m_recordButton(button({}, "recordButton", this)), m_accessibilityLabel(new QLabel(this)),
       m_romanInputToggle(new QCheckBox(QStringLiteral("Open command panel in Roman input"), this)),
       m_loggingToggle(new QCheckBox(QStringLiteral("Enable logging"), this)),
-      m_startAtLoginToggle(new QCheckBox(QStringLiteral("Start at login"), this)),
-      m_startAtLoginMessage(new QLabel(this)), m_deferredRefresh(this, [this] { refresh(); })
+      m_deferredRefresh(this, [this] { refresh(); })
 {
     m_folderLabel->setObjectName(QStringLiteral("promptFolderLabel"));
     m_shortcutLabel->setObjectName(QStringLiteral("shortcutLabel"));
     m_accessibilityLabel->setObjectName(QStringLiteral("accessibilityLabel"));
     m_romanInputToggle->setObjectName(QStringLiteral("romanInputToggle"));
     m_loggingToggle->setObjectName(QStringLiteral("loggingToggle"));
-    m_startAtLoginToggle->setObjectName(QStringLiteral("startAtLoginToggle"));
-    m_startAtLoginMessage->setObjectName(QStringLiteral("startAtLoginMessage"));
-    m_startAtLoginMessage->setWordWrap(true);
-    setTextColour(*m_startAtLoginMessage, orange);
 
     auto* title = new QLabel(QStringLiteral("Settings"), this);
     QFont titleFont = title->font();
@@ -104,6 +99,14 @@ SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent)
     auto* check = button(QStringLiteral("Check"), "checkButton", this);
     auto* openLog = button(QStringLiteral("Open Log"), "openLogButton", this);
     auto* clearLog = button(QStringLiteral("Clear Log"), "clearLogButton", this);
+    // Made after the buttons it follows in the tab order: made before them,
+    // setTabOrder leaves it first in the window's chain, where the focus starts.
+    m_startAtLoginToggle = new QCheckBox(QStringLiteral("Start at login"), this);
+    m_startAtLoginMessage = new QLabel(this);
+    m_startAtLoginToggle->setObjectName(QStringLiteral("startAtLoginToggle"));
+    m_startAtLoginMessage->setObjectName(QStringLiteral("startAtLoginMessage"));
+    m_startAtLoginMessage->setWordWrap(true);
+    setTextColour(*m_startAtLoginMessage, orange);
 
     const auto section = [this](const QString& name, std::initializer_list<QLayout*> rows,
                                 std::initializer_list<QWidget*> widgets) {

@@ -57,8 +57,8 @@ private:
     QLabel* m_accessibilityLabel;
     QCheckBox* m_romanInputToggle;
     QCheckBox* m_loggingToggle;
-    QCheckBox* m_startAtLoginToggle;
-    QLabel* m_startAtLoginMessage;
+    QCheckBox* m_startAtLoginToggle = nullptr;
+    QLabel* m_startAtLoginMessage = nullptr;
 
     DeferredUpdate m_deferredRefresh;
     Subscription m_settingsObserver;

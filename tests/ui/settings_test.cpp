@@ -214,6 +214,25 @@ TEST_F(SettingsTest, TheWindowFollowsAFontChangeWhileItIsOpen)
     expectEveryControlInside(window());
 }
 
+// Tab walks the controls top to bottom from the first one, which has the
+// focus when the window opens.
+TEST_F(SettingsTest, TabWalksTheControlsTopToBottom)
+{
+    ASSERT_TRUE(test::showAndActivate(window()));
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->objectName().toStdString(), "aboutButton");
+
+    QStringList order;
+    for (QWidget* widget = window().nextInFocusChain(); widget != &window();
+         widget = widget->nextInFocusChain())
+        if (widget->isVisibleTo(&window()) && (widget->focusPolicy() & Qt::TabFocus) != 0)
+            order << widget->objectName();
+    EXPECT_EQ(order.join(QLatin1Char(' ')).toStdString(),
+              "aboutButton chooseButton recordButton checkButton romanInputToggle loggingToggle "
+              "openLogButton clearLogButton startAtLoginToggle");
+}
+
 TEST_F(SettingsTest, FirstOpeningShowsTheDefaultsAndWritesNothing)
 {
     ASSERT_TRUE(test::showAndActivate(window()));
