@@ -51,6 +51,16 @@ bool SettingsModel::accessibilityTrusted(bool prompt) const
     return AccessibilityPermissionService().isTrusted(prompt);
 }
 
+bool SettingsModel::startsAtLogin() const
+{
+    return AutostartStore().isEnabled();
+}
+
+AutostartStore::Result SettingsModel::setStartsAtLogin(bool enabled)
+{
+    return AutostartStore().setEnabled(enabled);
+}
+
 ObserverList<std::string_view>& SettingsModel::changes() const
 {
     return Platform::preferences().changes();

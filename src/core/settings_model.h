@@ -1,5 +1,6 @@
 #pragma once
 
+#include "autostart_store.h"
 #include "observer_list.h"
 
 #include <string>
@@ -24,6 +25,10 @@ public:
     // Whether Wordlark may type into other windows; with prompt, the desktop
     // may ask the user.
     bool accessibilityTrusted(bool prompt) const;
+    // Whether Wordlark starts with the desktop session: the autostart entry
+    // is the only record, so this reads it afresh each time.
+    bool startsAtLogin() const;
+    AutostartStore::Result setStartsAtLogin(bool enabled);
 
     // Told the key after each change of a stored setting.
     ObserverList<std::string_view>& changes() const;

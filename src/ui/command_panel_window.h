@@ -8,7 +8,7 @@ class CommandPanelModel;
 class CommandPanelView;
 
 // The command panel's floating window: frameless, always on top, no taskbar
-// entry, 520 x 120, with the panel's view as its content.
+// entry, 520 x 120 with a one-pixel frame, the panel's view inside it.
 class CommandPanelWindow final : public WidgetWindow {
 public:
     explicit CommandPanelWindow(CommandPanelModel& model);

@@ -22,9 +22,6 @@ constexpr int sectionSpacing = 18;
 constexpr int sectionInnerSpacing = 8;
 constexpr int titlePixels = 17;
 constexpr int headlinePixels = 13;
-// The desktop's usual button is a few pixels taller than the 20 the form was
-// laid out for; at that height the Log row no longer fits the fixed window.
-constexpr int buttonHeight = 20;
 
 const QColor orange(0xff, 0x95, 0x00);
 const QColor green(0x34, 0xc7, 0x59);
@@ -71,7 +68,6 @@ QPushButton* button(const QString& text, const char* name, QWidget* parent)
     auto* result = new QPushButton(text, parent);
     result->setObjectName(QLatin1String(name));
     result->setAutoDefault(false);
-    result->setFixedHeight(buttonHeight);
     return result;
 }
 
@@ -103,6 +99,14 @@ SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent)
     auto* check = button(QStringLiteral("Check"), "checkButton", this);
     auto* openLog = button(QStringLiteral("Open Log"), "openLogButton", this);
     auto* clearLog = button(QStringLiteral("Clear Log"), "clearLogButton", this);
+    // Made after the buttons it follows in the tab order: made before them,
+    // setTabOrder leaves it first in the window's chain, where the focus starts.
+    m_startAtLoginToggle = new QCheckBox(QStringLiteral("Start at login"), this);
+    m_startAtLoginMessage = new QLabel(this);
+    m_startAtLoginToggle->setObjectName(QStringLiteral("startAtLoginToggle"));
+    m_startAtLoginMessage->setObjectName(QStringLiteral("startAtLoginMessage"));
+    m_startAtLoginMessage->setWordWrap(true);
+    setTextColour(*m_startAtLoginMessage, orange);
 
     const auto section = [this](const QString& name, std::initializer_list<QLayout*> rows,
                                 std::initializer_list<QWidget*> widgets) {
@@ -128,13 +132,15 @@ SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent)
     form->addLayout(section(QStringLiteral("Input"), {}, {m_romanInputToggle}));
     form->addLayout(
         section(QStringLiteral("Log"), {row({openLog, clearLog}, {})}, {m_loggingToggle}));
+    form->addLayout(
+        section(QStringLiteral("Startup"), {}, {m_startAtLoginToggle, m_startAtLoginMessage}));
     form->addStretch(1);
 
     // Tab walks the controls top to bottom, as they are shown.
     QWidget* previous = nullptr;
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{about, choose, m_recordButton, check, m_romanInputToggle,
-                                         m_loggingToggle, openLog, clearLog}) {
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             about, choose, m_recordButton, check, m_romanInputToggle, m_loggingToggle, openLog,
+             clearLog, m_startAtLoginToggle}) {
         if (previous != nullptr)
             setTabOrder(previous, control);
         previous = control;
@@ -150,6 +156,8 @@ SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent)
             [this](bool on) { m_settings.setSwitchesToRomanInput(on); });
     connect(m_loggingToggle, &QCheckBox::clicked, this,
             [this](bool on) { m_settings.setLoggingEnabled(on); });
+    connect(m_startAtLoginToggle, &QCheckBox::clicked, this,
+            [this](bool on) { setStartsAtLogin(on); });
     connect(openLog, &QPushButton::clicked, this, [] { AppLogger::shared().openLog(); });
     connect(clearLog, &QPushButton::clicked, this, [] { AppLogger::shared().clearLog(); });
 
@@ -157,11 +165,19 @@ SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent)
     m_recorderObserver =
         m_shortcutRecorder->objectWillChange().add([this] { m_deferredRefresh.schedule(); });
     refresh();
+    showStartAtLogin();
 }
 
 SettingsView::~SettingsView()
 {
     m_shortcutRecorder->stop();
+}
+
+void SettingsView::showEvent(QShowEvent* event)
+{
+    // The entry may have been made or removed by hand while the window was away.
+    showStartAtLogin();
+    QWidget::showEvent(event);
 }
 
 void SettingsView::hideEvent(QHideEvent* event)
@@ -196,6 +212,19 @@ void SettingsView::checkAccessibility()
 {
     m_accessibilityTrusted = m_settings.accessibilityTrusted(true);
     refresh();
+}
+
+void SettingsView::setStartsAtLogin(bool enabled)
+{
+    const AutostartStore::Result result = m_settings.setStartsAtLogin(enabled);
+    showStartAtLogin(QString::fromStdString(result.reason));
+}
+
+void SettingsView::showStartAtLogin(const QString& failure)
+{
+    m_startAtLoginToggle->setChecked(m_settings.startsAtLogin());
+    m_startAtLoginMessage->setText(failure);
+    m_startAtLoginMessage->setVisible(!failure.isEmpty());
 }
 
 void SettingsView::refresh()

@@ -19,8 +19,9 @@ class ElidedLabel;
 class ShortcutRecorderModel;
 
 // The settings form: prompt folder, shortcut, accessibility status, the Roman
-// input switch and the log. Bound rows follow the stored preferences; nothing
-// is written until the user changes a control.
+// input switch, the log and starting at login. Bound rows follow the stored
+// preferences (the autostart entry for the last one); nothing is written
+// until the user changes a control.
 class SettingsView : public QWidget {
 public:
     // Asks the user for one folder; none when cancelled.
@@ -32,6 +33,7 @@ public:
     ShortcutRecorderModel& shortcutRecorder() const { return *m_shortcutRecorder; }
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
@@ -40,6 +42,9 @@ private:
     void toggleRecording();
     void checkAccessibility();
     void refresh();
+    void setStartsAtLogin(bool enabled);
+    // The switch as the autostart entry is now, with a reason when a change failed.
+    void showStartAtLogin(const QString& failure = {});
 
     FolderChooser m_chooseFolder;
     SettingsModel m_settings;
@@ -52,6 +57,8 @@ private:
     QLabel* m_accessibilityLabel;
     QCheckBox* m_romanInputToggle;
     QCheckBox* m_loggingToggle;
+    QCheckBox* m_startAtLoginToggle = nullptr;
+    QLabel* m_startAtLoginMessage = nullptr;
 
     DeferredUpdate m_deferredRefresh;
     Subscription m_settingsObserver;

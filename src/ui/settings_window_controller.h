@@ -5,8 +5,10 @@
 
 namespace wordlark {
 
-// Owns the settings window: fixed size, a close button only, the settings
-// form as its content. Closing hides it; the next request shows it again.
+// Owns the settings window: at least 560 x 390 and as large as its content
+// needs at the application font, not resizable, a close button only, the
+// settings form as its content. Closing hides it; the next request shows it
+// again.
 class SettingsWindowController final : public WidgetWindow {
 public:
     explicit SettingsWindowController(SettingsView::FolderChooser chooseFolder = {});

@@ -7,7 +7,9 @@
 namespace wordlark {
 
 // The tray icon and its menu: "Open Wordlark", "Settings", a separator and
-// "Quit". The icon waits for a tray to appear when none is there yet.
+// "Quit". The icon waits for a tray to appear when none is there yet. It is
+// the one-colour icon in the palette's text colour, redrawn when the palette
+// changes, so it reads on light and dark panels alike.
 class TrayMenu {
 public:
     struct Actions {
@@ -22,6 +24,8 @@ public:
     QSystemTrayIcon& icon() { return m_icon; }
 
 private:
+    void updateIcon();
+
     QMenu m_menu;
     QSystemTrayIcon m_icon;
 };

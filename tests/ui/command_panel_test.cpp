@@ -65,6 +65,40 @@ TEST_F(CommandPanelTest, IsOneFloatingToolWindowWithoutFrame)
     EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }
 
+// The one-pixel edge in the palette's mid colour, all round, and only there;
+// it follows the palette.
+TEST_F(CommandPanelTest, AOnePixelFrameInTheMidColourSurroundsThePanel)
+{
+    prompts.write("report.md", "r");
+    showPanel();
+    QTest::keyClicks(&view().field(), QStringLiteral("re"));
+    QTest::keyClick(&view().field(), Qt::Key_Tab);
+
+    QPalette custom = window().palette();
+    custom.setColor(QPalette::Mid, QColor(0xc0, 0x20, 0x90));
+    for (const QPalette& palette : {window().palette(), custom}) {
+        window().setPalette(palette);
+        // Compared as 8-bit RGB, as the window is drawn.
+        const QRgb mid = palette.color(QPalette::Mid).rgb();
+        SCOPED_TRACE(palette.color(QPalette::Mid).name().toStdString());
+        const QImage image = window().grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(image.size(), QSize(520, 120));
+        const int right = image.width() - 1;
+        const int bottom = image.height() - 1;
+        for (int x = 0; x <= right; ++x) {
+            ASSERT_EQ(image.pixel(x, 0), mid) << "top, x " << x;
+            ASSERT_EQ(image.pixel(x, bottom), mid) << "bottom, x " << x;
+        }
+        for (int y = 0; y <= bottom; ++y) {
+            ASSERT_EQ(image.pixel(0, y), mid) << "left, y " << y;
+            ASSERT_EQ(image.pixel(right, y), mid) << "right, y " << y;
+        }
+        for (const QPoint inside :
+             {QPoint(1, 1), QPoint(right - 1, bottom - 1), QPoint(1, 60), QPoint(260, bottom - 1)})
+            EXPECT_NE(image.pixel(inside), mid) << inside.x() << "," << inside.y();
+    }
+}
+
 TEST_F(CommandPanelTest, TypingWritesTheKeywordAndTabShowsTheCompletion)
 {
     prompts.write("report.md", "r");

@@ -1,6 +1,7 @@
 #include "about_panel.h"
 #include "app_delegate.h"
 #include "app_logger.h"
+#include "autostart_store.h"
 #include "command_panel_model.h"
 #include "desktop_tools.h"
 #include "elided_label.h"
@@ -9,13 +10,16 @@
 #include "preference_keys.h"
 #include "qt_display.h"
 #include "qt_main_queue.h"
+#include "scoped_environment.h"
 #include "settings_view.h"
 #include "settings_window_controller.h"
 #include "shortcut_recorder_model.h"
 #include "shortcut_store.h"
+#include "temporary_folder.h"
 #include "x11_hot_key.h"
 #include "x11_key_monitor.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -54,6 +58,52 @@ QColor textColour(const QWidget& widget)
 long count(const std::vector<std::string>& lines, const std::string& line)
 {
     return std::count(lines.begin(), lines.end(), line);
+}
+
+// The application font at a point size for one test; the old font afterwards.
+class ScopedApplicationFont {
+public:
+    explicit ScopedApplicationFont(int pointSize) : m_previous(QApplication::font())
+    {
+        QFont font = m_previous;
+        font.setPointSize(pointSize);
+        QApplication::setFont(font);
+    }
+    ~ScopedApplicationFont() { QApplication::setFont(m_previous); }
+    ScopedApplicationFont(const ScopedApplicationFont&) = delete;
+    ScopedApplicationFont& operator=(const ScopedApplicationFont&) = delete;
+
+private:
+    QFont m_previous;
+};
+
+// Every label, button and check box shown lies wholly inside the window and
+// is at least as large as its text needs.
+void expectEveryControlInside(QWidget& window)
+{
+    int controls = 0;
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(&window) || !(qobject_cast<QLabel*>(widget) != nullptr ||
+                                               qobject_cast<QAbstractButton*>(widget) != nullptr ||
+                                               dynamic_cast<ElidedLabel*>(widget) != nullptr))
+            continue;
+        ++controls;
+        const QRect inWindow(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+        const std::string name = widget->objectName().isEmpty()
+                                     ? widget->metaObject()->className()
+                                     : widget->objectName().toStdString();
+        EXPECT_TRUE(window.rect().contains(inWindow))
+            << name << " at " << inWindow.x() << "," << inWindow.y() << " " << inWindow.width()
+            << "x" << inWindow.height() << " outside " << window.width() << "x" << window.height();
+        const QSize needed = widget->minimumSizeHint();
+        if (widget->hasHeightForWidth()) {
+            EXPECT_GE(widget->height(), widget->heightForWidth(widget->width())) << name;
+        } else {
+            EXPECT_GE(widget->height(), needed.height()) << name;
+            EXPECT_GE(widget->width(), needed.width()) << name;
+        }
+    }
+    EXPECT_GE(controls, 10) << "the controls were not found";
 }
 
 // Notes every key press Qt hands to any of this program's widgets.
@@ -116,12 +166,71 @@ private:
 TEST_F(SettingsTest, IsAFixedSizeWindowWithOnlyACloseButton)
 {
     EXPECT_EQ(window().windowTitle(), QStringLiteral("Wordlark Settings"));
-    EXPECT_EQ(window().size(), QSize(560, 390));
+    EXPECT_GE(window().width(), 560);
+    EXPECT_GE(window().height(), 390);
     EXPECT_EQ(window().minimumSize(), window().maximumSize());
+    EXPECT_EQ(window().size(), window().minimumSize());
     const Qt::WindowFlags flags = window().windowFlags();
     EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
     EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
     EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+}
+
+TEST_F(SettingsTest, EveryControlFitsAtTheDefaultAndALargeFont)
+{
+    for (const std::optional<int> pointSize : {std::optional<int>(), std::optional<int>(14)}) {
+        SCOPED_TRACE(pointSize ? std::to_string(*pointSize) + " pt" : "default font");
+        std::optional<ScopedApplicationFont> font;
+        if (pointSize)
+            font.emplace(*pointSize);
+        SettingsWindowController settings;
+        QWidget& shown = *settings.window();
+        shown.show();
+        ASSERT_TRUE(spinUntil([&] { return shown.windowHandle()->isExposed(); }));
+        QCoreApplication::processEvents();
+        EXPECT_GE(shown.width(), 560);
+        EXPECT_GE(shown.height(), 390);
+        EXPECT_EQ(shown.minimumSize(), shown.maximumSize());
+        expectEveryControlInside(shown);
+    }
+}
+
+// The desktop's font changes while the window is open: it grows, and comes
+// back to its old size with the old font.
+TEST_F(SettingsTest, TheWindowFollowsAFontChangeWhileItIsOpen)
+{
+    ASSERT_TRUE(test::showAndActivate(window()));
+    QCoreApplication::processEvents();
+    const QSize before = window().size();
+    {
+        ScopedApplicationFont font(14);
+        ASSERT_TRUE(spinUntil([&] { return window().height() > before.height(); }))
+            << window().height();
+        expectEveryControlInside(window());
+        EXPECT_EQ(window().minimumSize(), window().maximumSize());
+    }
+    EXPECT_TRUE(spinUntil([&] { return window().size() == before; }))
+        << window().width() << "x" << window().height();
+    expectEveryControlInside(window());
+}
+
+// Tab walks the controls top to bottom from the first one, which has the
+// focus when the window opens.
+TEST_F(SettingsTest, TabWalksTheControlsTopToBottom)
+{
+    ASSERT_TRUE(test::showAndActivate(window()));
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->objectName().toStdString(), "aboutButton");
+
+    QStringList order;
+    for (QWidget* widget = window().nextInFocusChain(); widget != &window();
+         widget = widget->nextInFocusChain())
+        if (widget->isVisibleTo(&window()) && (widget->focusPolicy() & Qt::TabFocus) != 0)
+            order << widget->objectName();
+    EXPECT_EQ(order.join(QLatin1Char(' ')).toStdString(),
+              "aboutButton chooseButton recordButton checkButton romanInputToggle loggingToggle "
+              "openLogButton clearLogButton startAtLoginToggle");
 }
 
 TEST_F(SettingsTest, FirstOpeningShowsTheDefaultsAndWritesNothing)
@@ -343,6 +452,100 @@ TEST_F(SettingsTest, ClosingTheWindowStopsTheRecording)
     ASSERT_TRUE(test::showAndActivate(window()));
     ASSERT_TRUE(spinUntil([&] { return label("shortcutLabel").text() == "Super + Alt + P"; }));
     EXPECT_EQ(button("recordButton").text(), QStringLiteral("Record"));
+}
+
+// Starting at login, kept only in the autostart entry under a temporary
+// XDG_CONFIG_HOME.
+class SettingsStartAtLoginTest : public SettingsTest {
+protected:
+    std::filesystem::path entry() const { return config.path() / "autostart/wordlark.desktop"; }
+    QCheckBox& startAtLogin() { return toggle("startAtLoginToggle"); }
+    QLabel& message() { return label("startAtLoginMessage"); }
+
+    // Hidden and shown again, as the user closes and reopens the window.
+    bool reopen()
+    {
+        window().close();
+        return test::showAndActivate(window());
+    }
+
+    test::TemporaryFolder config;
+    test::ScopedEnvironment configVariable{"XDG_CONFIG_HOME", config.path().string()};
+};
+
+TEST_F(SettingsStartAtLoginTest, TheSwitchWritesAndRemovesTheEntry)
+{
+    ASSERT_TRUE(test::showAndActivate(window()));
+    EXPECT_FALSE(startAtLogin().isChecked());
+    EXPECT_FALSE(message().isVisible());
+
+    startAtLogin().click();
+    EXPECT_TRUE(std::filesystem::is_regular_file(entry()));
+    EXPECT_TRUE(AutostartStore().isEnabled());
+    EXPECT_TRUE(startAtLogin().isChecked());
+    EXPECT_FALSE(message().isVisible());
+
+    startAtLogin().click();
+    EXPECT_FALSE(std::filesystem::exists(entry()));
+    EXPECT_FALSE(startAtLogin().isChecked());
+    EXPECT_TRUE(std::filesystem::is_directory(config.path() / "autostart"));
+}
+
+// The entry is read each time the window is shown: one made or deleted by
+// hand meanwhile counts.
+TEST_F(SettingsStartAtLoginTest, TheSwitchShowsTheEntryAsItIsWhenTheWindowOpens)
+{
+    config.write("autostart/wordlark.desktop",
+                 "[Desktop Entry]\nType=Application\nExec=wordlark\n");
+    ASSERT_TRUE(test::showAndActivate(window()));
+    EXPECT_TRUE(startAtLogin().isChecked());
+
+    std::filesystem::remove(entry());
+    ASSERT_TRUE(reopen());
+    EXPECT_FALSE(startAtLogin().isChecked());
+
+    config.write("autostart/wordlark.desktop", "[Desktop Entry]\nHidden=true\n");
+    ASSERT_TRUE(reopen());
+    EXPECT_FALSE(startAtLogin().isChecked()) << "an entry switched off counts as off";
+
+    config.write("autostart/wordlark.desktop", "[Desktop Entry]\nExec=wordlark --open\n");
+    ASSERT_TRUE(reopen());
+    EXPECT_TRUE(startAtLogin().isChecked());
+    EXPECT_FALSE(platform.preferences.contains("startAtLogin"));
+}
+
+// A file named "autostart" where the folder belongs: the folder cannot be
+// made, whoever runs the test.
+TEST_F(SettingsStartAtLoginTest, AFailureIsShownInTheRowAndTheSwitchStaysOff)
+{
+    config.write("autostart", "not a folder");
+    ASSERT_TRUE(test::showAndActivate(window()));
+
+    startAtLogin().click();
+    EXPECT_FALSE(startAtLogin().isChecked());
+    EXPECT_TRUE(message().isVisible());
+    EXPECT_TRUE(message().text().startsWith(QStringLiteral("Cannot create the folder")))
+        << message().text().toStdString();
+    EXPECT_TRUE(
+        message().text().contains(QString::fromStdString((config.path() / "autostart").string())));
+    EXPECT_EQ(textColour(message()), orange);
+    EXPECT_EQ(test::readFile(config.path() / "autostart"), "not a folder");
+    QCoreApplication::processEvents();
+    expectEveryControlInside(window());
+
+    // Reopened, the window looks afresh: no old message, the entry as it is.
+    ASSERT_TRUE(reopen());
+    EXPECT_FALSE(message().isVisible());
+    EXPECT_FALSE(startAtLogin().isChecked());
+    startAtLogin().click();
+    EXPECT_TRUE(message().isVisible());
+
+    // Once the way is clear the next click works and the message goes.
+    std::filesystem::remove(config.path() / "autostart");
+    startAtLogin().click();
+    EXPECT_TRUE(startAtLogin().isChecked());
+    EXPECT_FALSE(message().isVisible());
+    EXPECT_TRUE(AutostartStore().isEnabled());
 }
 
 // The real keyboard path: X11 key monitor and hot key, the Qt main queue.
