@@ -1,7 +1,9 @@
+#include "app_controller.h"
 #include "app_delegate.h"
 #include "app_logger.h"
 #include "command_line.h"
 #include "desktop_platform.h"
+#include "hot_key_service.h"
 #include "single_instance_service.h"
 #include "tray_menu.h"
 
@@ -155,6 +157,10 @@ int main(int argc, char** argv)
         .showSettings = [&delegate] { delegate.showSettings(); },
         .quit = [] { QApplication::quit(); },
     });
+    // The tray's tooltip says when the shortcut does not work.
+    wordlark::HotKeyService& hotKey = delegate.controller().hotKeyService();
+    const wordlark::Subscription hotKeyOutcomes =
+        hotKey.outcomeDidChange().add([&] { tray.setShortcutProblem(hotKey.problem()); });
     delegate.applicationDidFinishLaunching();
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         wordlark::AppLogger::shared().log("tray unavailable");

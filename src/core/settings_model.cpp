@@ -2,6 +2,7 @@
 
 #include "accessibility_permission_service.h"
 #include "app_logger.h"
+#include "hot_key_service.h"
 #include "input_source_service.h"
 #include "platform.h"
 #include "preference_keys.h"
@@ -59,6 +60,20 @@ bool SettingsModel::startsAtLogin() const
 AutostartStore::Result SettingsModel::setStartsAtLogin(bool enabled)
 {
     return AutostartStore().setEnabled(enabled);
+}
+
+std::optional<std::string> SettingsModel::shortcutProblem() const
+{
+    if (m_hotKey == nullptr)
+        return std::nullopt;
+    const auto problem = m_hotKey->problem();
+    return problem ? std::optional<std::string>(*problem + ". Record another shortcut.")
+                   : std::nullopt;
+}
+
+ObserverList<>* SettingsModel::shortcutOutcomes() const
+{
+    return m_hotKey == nullptr ? nullptr : &m_hotKey->outcomeDidChange();
 }
 
 ObserverList<std::string_view>& SettingsModel::changes() const

@@ -3,16 +3,23 @@
 #include "autostart_store.h"
 #include "observer_list.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace wordlark {
+
+class HotKeyService;
 
 // What the settings window shows and changes, with the same defaults the
 // rest of the program applies: every value is read afresh from the
 // preferences, so changes made elsewhere show at once.
 class SettingsModel {
 public:
+    // With the program's hot key service, the model tells what became of the
+    // shortcut; without, it knows of no problem.
+    explicit SettingsModel(HotKeyService* hotKey = nullptr) : m_hotKey(hotKey) {}
+
     // The folder prompts are read from; the default one while none is chosen.
     std::string promptFolderPath() const;
     void setPromptFolderPath(std::string_view path);
@@ -30,8 +37,17 @@ public:
     bool startsAtLogin() const;
     AutostartStore::Result setStartsAtLogin(bool enabled);
 
+    // Why the shortcut does not work, as a sentence inviting the user to
+    // record another; none while it is registered.
+    std::optional<std::string> shortcutProblem() const;
+
     // Told the key after each change of a stored setting.
     ObserverList<std::string_view>& changes() const;
+    // Told after each registration of the shortcut; none without a service.
+    ObserverList<>* shortcutOutcomes() const;
+
+private:
+    HotKeyService* m_hotKey;
 };
 
 } // namespace wordlark

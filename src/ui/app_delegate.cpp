@@ -13,8 +13,9 @@ AppDelegate::AppDelegate()
           .commandPanel = [](CommandPanelModel& model) -> std::unique_ptr<AppWindow> {
               return std::make_unique<CommandPanelWindow>(model);
           },
-          .settings = []() -> std::unique_ptr<AppWindow> {
-              return std::make_unique<SettingsWindowController>();
+          .settings = [this]() -> std::unique_ptr<AppWindow> {
+              return std::make_unique<SettingsWindowController>(SettingsView::FolderChooser{},
+                                                                &m_controller->hotKeyService());
           },
       }))
 {

@@ -73,10 +73,10 @@ QPushButton* button(const QString& text, const char* name, QWidget* parent)
 
 } // namespace
 
-SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent)
+SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent, HotKeyService* hotKey)
     : QWidget(parent),
       m_chooseFolder(chooseFolder ? std::move(chooseFolder) : chooseFolderWithDialog),
-      m_shortcutRecorder(ShortcutRecorderModel::create()),
+      m_settings(hotKey), m_shortcutRecorder(ShortcutRecorderModel::create()),
       m_accessibilityTrusted(m_settings.accessibilityTrusted(false)),
       m_folderLabel(new ElidedLabel(Qt::ElideMiddle, this)), m_shortcutLabel(new QLabel(this)),
       m_recordButton(button({}, "recordButton", this)), m_accessibilityLabel(new QLabel(this)),
@@ -86,6 +86,8 @@ SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent)
 {
     m_folderLabel->setObjectName(QStringLiteral("promptFolderLabel"));
     m_shortcutLabel->setObjectName(QStringLiteral("shortcutLabel"));
+    // A shortcut that does not work says so in a sentence.
+    m_shortcutLabel->setWordWrap(true);
     m_accessibilityLabel->setObjectName(QStringLiteral("accessibilityLabel"));
     m_romanInputToggle->setObjectName(QStringLiteral("romanInputToggle"));
     m_loggingToggle->setObjectName(QStringLiteral("loggingToggle"));
@@ -162,6 +164,8 @@ SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent)
     connect(clearLog, &QPushButton::clicked, this, [] { AppLogger::shared().clearLog(); });
 
     m_settingsObserver = m_settings.changes().add([this](std::string_view) { refresh(); });
+    if (ObserverList<>* outcomes = m_settings.shortcutOutcomes())
+        m_shortcutObserver = outcomes->add([this] { m_deferredRefresh.schedule(); });
     m_recorderObserver =
         m_shortcutRecorder->objectWillChange().add([this] { m_deferredRefresh.schedule(); });
     refresh();
@@ -232,11 +236,16 @@ void SettingsView::refresh()
     m_folderLabel->setText(QString::fromStdString(m_settings.promptFolderPath()));
 
     const bool recording = m_shortcutRecorder->isRecording();
-    m_shortcutLabel->setText(recording
-                                 ? QStringLiteral("Press shortcut...")
-                                 : QString::fromStdString(m_shortcutRecorder->shortcutName()));
+    const auto problem = m_settings.shortcutProblem();
+    if (recording)
+        m_shortcutLabel->setText(m_shortcutRecorder->lastKeyUnsupported()
+                                     ? QStringLiteral("Key not supported: press another")
+                                     : QStringLiteral("Press shortcut..."));
+    else
+        m_shortcutLabel->setText(
+            QString::fromStdString(problem.value_or(m_shortcutRecorder->shortcutName())));
     setTextColour(*m_shortcutLabel,
-                  recording ? orange : palette().color(QPalette::PlaceholderText));
+                  recording || problem ? orange : palette().color(QPalette::PlaceholderText));
     m_recordButton->setText(recording ? QStringLiteral("Cancel") : QStringLiteral("Record"));
 
     m_accessibilityLabel->setText(m_accessibilityTrusted ? QStringLiteral("Allowed")

@@ -16,6 +16,7 @@ class QPushButton;
 namespace wordlark {
 
 class ElidedLabel;
+class HotKeyService;
 class ShortcutRecorderModel;
 
 // The settings form: prompt folder, shortcut, accessibility status, the Roman
@@ -27,7 +28,10 @@ public:
     // Asks the user for one folder; none when cancelled.
     using FolderChooser = std::function<std::optional<QString>(QWidget* parent)>;
 
-    explicit SettingsView(FolderChooser chooseFolder = {}, QWidget* parent = nullptr);
+    // The hot key service, when given, lets the shortcut row tell whether
+    // the shortcut works.
+    explicit SettingsView(FolderChooser chooseFolder = {}, QWidget* parent = nullptr,
+                          HotKeyService* hotKey = nullptr);
     ~SettingsView() override;
 
     ShortcutRecorderModel& shortcutRecorder() const { return *m_shortcutRecorder; }
@@ -63,6 +67,7 @@ private:
     DeferredUpdate m_deferredRefresh;
     Subscription m_settingsObserver;
     Subscription m_recorderObserver;
+    Subscription m_shortcutObserver;
 };
 
 } // namespace wordlark

@@ -59,9 +59,10 @@ protected:
 
 } // namespace
 
-SettingsWindowController::SettingsWindowController(SettingsView::FolderChooser chooseFolder)
+SettingsWindowController::SettingsWindowController(SettingsView::FolderChooser chooseFolder,
+                                                   HotKeyService* hotKey)
     : WidgetWindow(std::make_unique<FittedWindow>()),
-      m_view(new SettingsView(std::move(chooseFolder), window()))
+      m_view(new SettingsView(std::move(chooseFolder), window(), hotKey))
 {
     window()->setWindowTitle(QStringLiteral("Wordlark Settings"));
     auto* layout = new QVBoxLayout(window());

@@ -11,7 +11,8 @@ namespace wordlark {
 // again.
 class SettingsWindowController final : public WidgetWindow {
 public:
-    explicit SettingsWindowController(SettingsView::FolderChooser chooseFolder = {});
+    explicit SettingsWindowController(SettingsView::FolderChooser chooseFolder = {},
+                                      HotKeyService* hotKey = nullptr);
 
     SettingsView& view() const { return *m_view; }
 

@@ -71,6 +71,12 @@ private:
 
 } // namespace
 
+void TrayMenu::setShortcutProblem(const std::optional<std::string>& problem)
+{
+    m_icon.setToolTip(problem ? QStringLiteral("Wordlark\n") + QString::fromStdString(*problem)
+                              : QStringLiteral("Wordlark"));
+}
+
 TrayMenu::TrayMenu(Actions actions)
 {
     QObject::connect(m_menu.addAction(QStringLiteral("Open Wordlark")), &QAction::triggered,

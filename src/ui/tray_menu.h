@@ -3,6 +3,8 @@
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace wordlark {
 
@@ -19,6 +21,9 @@ public:
     };
 
     explicit TrayMenu(Actions actions);
+
+    // Says in the tooltip why the shortcut does not work; none clears it.
+    void setShortcutProblem(const std::optional<std::string>& problem);
 
     QMenu& menu() { return m_menu; }
     QSystemTrayIcon& icon() { return m_icon; }

@@ -415,5 +415,24 @@ TEST_F(CommandLineTest, QuitWithAHotKeyPressStillQueuedEndsCleanly)
     }
 }
 
+TEST_F(CommandLineTest, AShortcutHeldByAnotherProgramIsReportedAndTheOptionsStillWork)
+{
+    // Another client holds Super + Alt + P (evdev key code 33, Mod4 + Mod1).
+    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> other(
+        xcb_connect(nullptr, nullptr), &xcb_disconnect);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other.get())).data->root;
+    std::free(xcb_request_check(
+        other.get(), xcb_grab_key_checked(other.get(), 1, root, XCB_MOD_MASK_4 | XCB_MOD_MASK_1, 33,
+                                          XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)));
+
+    ASSERT_TRUE(m_session.start());
+    EXPECT_EQ(
+        m_session.logCount("register shortcut failed: Super + Alt + P (held by another program)"),
+        1u);
+    EXPECT_EQ(m_session.logCount("register shortcut: Super + Alt + P"), 0u);
+    EXPECT_EQ(m_session.run({"--open"}).exitCode, 0);
+    EXPECT_TRUE(m_session.waitForLogLine("show command panel"));
+}
+
 } // namespace
 } // namespace wordlark::test

@@ -7,6 +7,7 @@
 #include "elided_label.h"
 #include "event_loop.h"
 #include "fake_platform.h"
+#include "hot_key_service.h"
 #include "preference_keys.h"
 #include "qt_display.h"
 #include "qt_main_queue.h"
@@ -435,6 +436,41 @@ TEST_F(SettingsTest, RecordTurnsTheRowOrangeAndCancelPutsItBack)
     EXPECT_EQ(button("recordButton").text(), QStringLiteral("Record"));
     EXPECT_TRUE(platform.keyMonitor.monitorCount() == 0u);
     EXPECT_FALSE(platform.preferences.contains(PreferenceKeys::shortcutKeyCode));
+}
+
+TEST_F(SettingsTest, AKeyThatCannotBeStoredIsNamedAndRecordingGoesOn)
+{
+    ASSERT_TRUE(test::showAndActivate(window()));
+    button("recordButton").click();
+    // Print, Pause or a media key: no position to store.
+    EXPECT_FALSE(platform.keyMonitor.keyDown({std::nullopt, ModifierFlag::command, std::nullopt}));
+    ASSERT_TRUE(spinUntil(
+        [&] { return label("shortcutLabel").text() == "Key not supported: press another"; }));
+    EXPECT_EQ(textColour(label("shortcutLabel")), orange);
+    EXPECT_TRUE(view().shortcutRecorder().isRecording());
+
+    EXPECT_FALSE(platform.keyMonitor.keyDown({35, 0, "p"})); // no modifier yet
+    ASSERT_TRUE(spinUntil([&] { return label("shortcutLabel").text() == "Press shortcut..."; }));
+}
+
+// What became of the shortcut shows in its row: a refusal as a sentence,
+// until a combination the desktop takes is registered.
+TEST_F(SettingsTest, ARefusedShortcutIsShownAsUnavailableUntilAnotherOneWorks)
+{
+    const auto hotKey = HotKeyService::create();
+    platform.hotKey.refusal = HotKeyRefusal::heldByAnotherProgram;
+    hotKey->registerShortcut(ShortcutStore().shortcut());
+    SettingsWindowController settings({}, hotKey.get());
+    QLabel& row = child<QLabel>(*settings.window(), "shortcutLabel");
+    EXPECT_EQ(row.text(), "Super + Alt + P is unavailable: held by another program. Record "
+                          "another shortcut.");
+    EXPECT_EQ(textColour(row), orange);
+
+    platform.hotKey.refusal.reset();
+    hotKey->registerShortcut(ShortcutStore().shortcut());
+    ASSERT_TRUE(spinUntil([&] { return row.text() == "Super + Alt + P"; }))
+        << row.text().toStdString();
+    EXPECT_NE(textColour(row), orange);
 }
 
 TEST_F(SettingsTest, ClosingTheWindowStopsTheRecording)

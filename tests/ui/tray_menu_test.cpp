@@ -84,5 +84,20 @@ TEST(TrayMenuTest, TheIconTakesThePaletteTextColour)
     }
 }
 
+TEST(TrayMenuTest, TheTooltipSaysWhyTheShortcutDoesNotWork)
+{
+    TrayMenu tray({.openPanel = [] {},
+                   .showSettings = [] {},
+                   .quit =
+                       [] {
+                       }});
+    EXPECT_EQ(tray.icon().toolTip(), QStringLiteral("Wordlark"));
+    tray.setShortcutProblem("Super + Alt + P is unavailable: held by another program");
+    EXPECT_EQ(tray.icon().toolTip(),
+              QStringLiteral("Wordlark\nSuper + Alt + P is unavailable: held by another program"));
+    tray.setShortcutProblem(std::nullopt);
+    EXPECT_EQ(tray.icon().toolTip(), QStringLiteral("Wordlark"));
+}
+
 } // namespace
 } // namespace wordlark
