@@ -49,9 +49,11 @@ TkTargetWindow::TkTargetWindow()
     if (found.exitCode != 0 || found.output.empty())
         throw std::runtime_error("the Tk target window is not on screen");
     m_windowId = static_cast<std::uint32_t>(std::stoul(found.output));
-    // Brings it to the front as a click would; --sync waits for openbox.
-    if (runCommand({"xdotool", "windowactivate", "--sync", std::to_string(m_windowId)}).exitCode !=
-        0)
+    // Brings it to the front as a click would; --sync waits for the window
+    // manager. Without one, it takes the focus itself.
+    const std::string window = std::to_string(m_windowId);
+    if (runCommand({"xdotool", "windowactivate", "--sync", window}).exitCode != 0 &&
+        runCommand({"xdotool", "windowfocus", "--sync", window}).exitCode != 0)
         throw std::runtime_error("the Tk target window could not be activated");
 }
 

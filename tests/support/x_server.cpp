@@ -51,7 +51,7 @@ void waitFor(bool wanted, const std::string& display)
     const auto deadline = Clock::now() + std::chrono::seconds(20);
     while (windowManagerRunning(display) != wanted) {
         if (Clock::now() > deadline)
-            throw std::runtime_error("openbox did not change state on " + display);
+            throw std::runtime_error("the window manager did not change state on " + display);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
@@ -143,15 +143,14 @@ XServer::~XServer()
         ::unsetenv("DISPLAY");
 }
 
-void XServer::startWindowManager()
+void XServer::startWindowManager(const std::vector<std::string>& command)
 {
     if (m_windowManager)
         return;
-    m_windowManager =
-        std::make_unique<ChildProcess>(std::vector<std::string>{"openbox", "--sm-disable"});
+    m_windowManager = std::make_unique<ChildProcess>(command);
     waitFor(true, m_display);
     if (!windowManagerManagesWindows(m_display))
-        throw std::runtime_error("openbox does not manage windows on " + m_display);
+        throw std::runtime_error(command.front() + " does not manage windows on " + m_display);
 }
 
 void XServer::stopWindowManager()

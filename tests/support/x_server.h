@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace wordlark::test {
 
@@ -26,9 +27,10 @@ public:
     // ":N"
     const std::string& display() const { return m_display; }
 
-    // Starts openbox and waits until it announces itself (EWMH).
-    void startWindowManager();
-    // Ends openbox and waits until its check window is gone.
+    // Starts a window manager (openbox unless told otherwise) and waits until
+    // it announces itself (EWMH) and manages windows.
+    void startWindowManager(const std::vector<std::string>& command = {"openbox", "--sm-disable"});
+    // Ends it and waits until its check window is gone.
     void stopWindowManager();
 
 private:

@@ -1,0 +1,234 @@
+// The paste lands in every kind of window the user works in: Qt and Tk text
+// fields, xterm (which pastes the primary selection), a VTE terminal and
+// Alacritty (Ctrl+Shift+V), under openbox, under KWin with strict
+// focus-stealing prevention, and without any window manager at all.
+
+#include "child_process.h"
+#include "desktop_tools.h"
+#include "event_loop.h"
+#include "target_window_process.h"
+#include "temporary_folder.h"
+#include "tk_target_window.h"
+#include "wordlark_program.h"
+#include "x11_test_main.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+#include <xcb/xcb.h>
+
+namespace wordlark::test {
+namespace {
+
+// Several lines, and letters outside ASCII, as prompts have.
+const std::string prompt = "Grüße, мир: review this\nsecond line\n";
+
+// A terminal emulator running `cat > file`: what the terminal's program
+// reads arrives in the file.
+class Terminal {
+public:
+    // The command runs with the shell command appended as its last argument,
+    // or (quoted) to the last argument.
+    Terminal(std::vector<std::string> command, const std::string& windowClass,
+             bool appendToLastArgument = false)
+    {
+        const auto file = m_folder.path() / "typed";
+        const std::string shellCommand = "cat > '" + file.string() + "'";
+        if (appendToLastArgument)
+            command.back() += " \"" + shellCommand + "\"";
+        else
+            command.push_back(shellCommand);
+        m_file = file;
+        m_process = std::make_unique<ChildProcess>(command);
+        // Some terminals map a window and replace it while they start: the
+        // window counts once it is still the one found a moment later.
+        const auto find = [&] {
+            const auto found = runCommand(
+                {"xdotool", "search", "--onlyvisible", "--classname", "--class", windowClass});
+            return found.output.empty() ? 0u : static_cast<std::uint32_t>(std::stoul(found.output));
+        };
+        spinUntil(
+            [&] {
+                const std::uint32_t first = find();
+                spinFor(std::chrono::milliseconds(150));
+                m_windowId = first != 0 && find() == first ? first : 0;
+                return m_windowId != 0;
+            },
+            std::chrono::seconds(20));
+    }
+
+    std::uint32_t windowId() const { return m_windowId; }
+    std::string text() const { return readFile(m_file); }
+
+private:
+    TemporaryFolder m_folder;
+    std::filesystem::path m_file;
+    std::unique_ptr<ChildProcess> m_process;
+    std::uint32_t m_windowId = 0;
+};
+
+// A window to paste into, and how to read back what it got.
+struct Target {
+    std::string name;
+    std::function<std::uint32_t()> start; // returns the window
+    std::function<std::string()> text;
+};
+
+class TargetTable {
+public:
+    std::vector<Target> targets(bool withAlacritty)
+    {
+        std::vector<Target> rows = {
+            {"Qt field",
+             [this] {
+                 m_qt = std::make_unique<TargetWindowProcess>("QtTarget");
+                 return m_qt->windowId();
+             },
+             [this] {
+                 return m_qt->text();
+             }},
+            {"Tk field",
+             [this] {
+                 m_tk = std::make_unique<TkTargetWindow>();
+                 return m_tk->windowId();
+             },
+             [this] {
+                 return m_tk->text();
+             }},
+            {"xterm",
+             [this] {
+                 m_terminal = std::make_unique<Terminal>(
+                     std::vector<std::string>{"xterm", "-e", "sh", "-c"}, "xterm");
+                 return m_terminal->windowId();
+             },
+             [this] {
+                 return m_terminal->text();
+             }},
+            {"sakura (VTE)",
+             [this] {
+                 // sakura splits its -x argument into words itself.
+                 m_terminal = std::make_unique<Terminal>(
+                     std::vector<std::string>{"env", "NO_AT_BRIDGE=1", "sakura", "-x", "sh -c"},
+                     "sakura", true);
+                 return m_terminal->windowId();
+             },
+             [this] {
+                 return m_terminal->text();
+             }},
+        };
+        if (withAlacritty)
+            rows.push_back({"Alacritty",
+                            [this] {
+                                m_terminal = std::make_unique<Terminal>(
+                                    std::vector<std::string>{"alacritty", "-e", "sh", "-c"},
+                                    "Alacritty");
+                                return m_terminal->windowId();
+                            },
+                            [this] {
+                                return m_terminal->text();
+                            }});
+        return rows;
+    }
+
+    void close()
+    {
+        m_qt.reset();
+        m_tk.reset();
+        m_terminal.reset();
+    }
+
+private:
+    std::unique_ptr<TargetWindowProcess> m_qt;
+    std::unique_ptr<TkTargetWindow> m_tk;
+    std::unique_ptr<Terminal> m_terminal;
+};
+
+enum class Focus { windowManager, pointerRoot };
+
+class TerminalPasteTest : public testing::Test {
+protected:
+    TerminalPasteTest() { m_wordlark.writePrompt("greeting.md", prompt); }
+    ~TerminalPasteTest() override
+    {
+        m_wordlark.stop();
+        m_targets.close();
+        // The next test starts from openbox again.
+        testXServer().stopWindowManager();
+        testXServer().startWindowManager();
+    }
+
+    // Pastes the prompt into each target in turn, the way a user does: the
+    // target in front, the hot key, "gre", Tab, Return.
+    void pasteIntoEachTarget(Focus focus, bool withAlacritty = false, bool holdShift = false)
+    {
+        ASSERT_TRUE(m_wordlark.start());
+        for (const Target& target : m_targets.targets(withAlacritty)) {
+            SCOPED_TRACE(target.name);
+            const std::string window = std::to_string(target.start());
+            ASSERT_NE(window, "0");
+            if (focus == Focus::windowManager) {
+                runTool({"xdotool", "windowactivate", "--sync", window});
+            } else {
+                // Nobody sets the focus: keys go to the window under the pointer.
+                runTool({"xdotool", "mousemove", "--window", window, "20", "20"});
+            }
+            const std::size_t shown = m_wordlark.logCount("show command panel");
+            runTool({"xdotool", "key", "super+alt+p"});
+            ASSERT_TRUE(m_wordlark.waitForLogLine("show command panel", shown + 1));
+            ASSERT_TRUE(m_wordlark.waitForPanelShown()) << "the panel did not get the keyboard";
+            runTool({"xdotool", "type", "gre"});
+            runTool({"xdotool", "key", "Tab"});
+            if (holdShift)
+                runTool({"xdotool", "keydown", "shift", "key", "Return"});
+            else
+                runTool({"xdotool", "key", "Return"});
+            EXPECT_TRUE(spinUntil([&] { return target.text() == prompt; }))
+                << "got: " << target.text();
+            if (holdShift)
+                runTool({"xdotool", "keyup", "shift"});
+            m_targets.close();
+        }
+    }
+
+    WordlarkProgram m_wordlark;
+    TargetTable m_targets;
+    TemporaryFolder m_kwinConfig;
+};
+
+TEST_F(TerminalPasteTest, UnderOpenbox)
+{
+    pasteIntoEachTarget(Focus::windowManager, true);
+}
+
+TEST_F(TerminalPasteTest, UnderOpenboxWithShiftHeldByTheUser)
+{
+    pasteIntoEachTarget(Focus::windowManager, false, true);
+}
+
+// KWin at focus-stealing prevention "High" gives a new window the keyboard
+// only when asked as a pager asks.
+TEST_F(TerminalPasteTest, UnderKwinWithHighFocusStealingPrevention)
+{
+    m_kwinConfig.write("kwinrc", "[Windows]\nFocusStealingPreventionLevel=3\n");
+    testXServer().stopWindowManager();
+    testXServer().startWindowManager(
+        {"env", "XDG_CONFIG_HOME=" + m_kwinConfig.path().string(), "KWIN_COMPOSE=N",
+         "DBUS_SESSION_BUS_ADDRESS=disabled:", "kwin_x11", "--replace"});
+    pasteIntoEachTarget(Focus::windowManager);
+}
+
+TEST_F(TerminalPasteTest, WithoutAWindowManagerAndTheServersDefaultFocus)
+{
+    testXServer().stopWindowManager();
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,
+                        XCB_CURRENT_TIME);
+    xcb_flush(connection);
+    xcb_disconnect(connection);
+    pasteIntoEachTarget(Focus::pointerRoot);
+}
+
+} // namespace
+} // namespace wordlark::test
