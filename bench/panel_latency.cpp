@@ -9,7 +9,7 @@
 #include "child_process.h"
 #include "target_window_process.h"
 #include "temporary_folder.h"
-#include "wordlark_process.h"
+#include "wordlark_program.h"
 #include "x_server.h"
 
 #include <QCoreApplication>
@@ -212,10 +212,13 @@ int main(int argc, char** argv)
     xcb_connection_t* c = connection.get();
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
 
-    test::WordlarkProcess wordlark;
+    test::WordlarkProgram wordlark;
     test::TargetWindowProcess target("LatencyTarget");
     const xcb_window_t targetWindow = target.windowId();
-    wordlark.start();
+    if (!wordlark.start()) {
+        std::fputs("wordlark did not start\n", stderr);
+        return 1;
+    }
 
     // The first show creates the panel; from then on it is the same window.
     chord(c, {superKey, altKey, keyP});

@@ -2,14 +2,18 @@
 // text in the target, and from the activation report to the keystroke in the
 // target. Each paste goes to the window that is not in front, alternating
 // between two real target windows; the targets stamp their key presses and
-// text changes with the monotonic clock, which this process shares.
+// text changes with the monotonic clock, which this process shares. Then the
+// same from paste(to:) to the text read by the program in a terminal, for
+// xterm and for a VTE terminal.
 //
 //   wordlark_paste_latency [pastes]     (default 60, after 5 warm-up pastes)
 
+#include "in_memory_preferences.h"
 #include "paste_service.h"
 #include "platform.h"
 #include "qt_clipboard.h"
 #include "target_window_process.h"
+#include "terminal_target.h"
 #include "x11_display.h"
 #include "x11_keystroke.h"
 #include "x11_workspace.h"
@@ -86,7 +90,7 @@ void print(const char* name, std::vector<double> values)
     const auto at = [&](double fraction) {
         return values[static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1))];
     };
-    std::printf("%-36s median %7.3f ms   p10 %7.3f   p90 %7.3f   min %7.3f   max %7.3f  (n=%zu)\n",
+    std::printf("%-52s median %7.3f ms   p10 %7.3f   p90 %7.3f   min %7.3f   max %7.3f  (n=%zu)\n",
                 name, at(0.5), at(0.1), at(0.9), values.front(), values.back(), values.size());
 }
 
@@ -109,8 +113,11 @@ int main(int argc, char** argv)
     x11::X11Workspace workspace(*display);
     x11::X11Keystroke keystroke(*display);
     QtClipboard clipboard;
-    Platform::Installation ports(
-        {.clipboard = &clipboard, .workspace = &workspace, .keystroke = &keystroke});
+    InMemoryPreferences preferences;
+    Platform::Installation ports({.preferences = &preferences,
+                                  .clipboard = &clipboard,
+                                  .workspace = &workspace,
+                                  .keystroke = &keystroke});
 
     test::TargetWindowProcess first("BenchFirst");
     test::TargetWindowProcess second("BenchSecond");
@@ -159,5 +166,48 @@ int main(int argc, char** argv)
     print("paste(to:) -> activation report", figures.pasteToReport);
     print("activation report -> key in target", figures.reportToKey);
     print("paste(to:) -> text in target", figures.pasteToText);
+
+    // The same into terminals: the text counts once the terminal's program
+    // (cat) has read it, which takes a whole line.
+    struct Terminal {
+        const char* name;
+        test::TerminalTarget::Kind kind;
+    };
+    for (const Terminal& terminal :
+         {Terminal{"xterm (Shift+Insert, primary)", test::TerminalTarget::Kind::xterm},
+          Terminal{"sakura (VTE, Ctrl+Shift+V)", test::TerminalTarget::Kind::sakura}}) {
+        test::TerminalTarget one(terminal.kind);
+        test::TerminalTarget other(terminal.kind);
+        if (one.windowId() == 0 || other.windowId() == 0) {
+            std::fprintf(stderr, "%s did not start\n", terminal.name);
+            return 1;
+        }
+        std::vector<double> pasteToText;
+        for (int i = 0; i < warmUp + pastes; ++i) {
+            const test::TerminalTarget& target = i % 2 == 0 ? one : other;
+            const std::string marker = "<" + std::to_string(i) + ">\n";
+            clipboard.setText(marker);
+            const auto start = Clock::now();
+            service->paste(target.application(), marker);
+            const auto arrived = [&] {
+                const std::string text = target.text();
+                return text.size() >= marker.size() &&
+                       text.compare(text.size() - marker.size(), marker.size(), marker) == 0;
+            };
+            const auto deadline = start + std::chrono::seconds(10);
+            while (!arrived() && Clock::now() < deadline)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            const auto end = Clock::now();
+            if (!arrived()) {
+                std::fprintf(stderr, "%s: paste %d did not arrive\n", terminal.name, i);
+                return 1;
+            }
+            if (i >= warmUp)
+                pasteToText.push_back(
+                    std::chrono::duration<double, std::milli>(end - start).count());
+        }
+        std::string label = std::string("paste(to:) -> text in ") + terminal.name;
+        print(label.c_str(), pasteToText);
+    }
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "event_loop.h"
 #include "target_window_process.h"
 #include "temporary_folder.h"
+#include "terminal_target.h"
 #include "tk_target_window.h"
 #include "wordlark_program.h"
 #include "x11_test_main.h"
@@ -24,50 +25,6 @@ namespace {
 
 // Several lines, and letters outside ASCII, as prompts have.
 const std::string prompt = "Grüße, мир: review this\nsecond line\n";
-
-// A terminal emulator running `cat > file`: what the terminal's program
-// reads arrives in the file.
-class Terminal {
-public:
-    // The command runs with the shell command appended as its last argument,
-    // or (quoted) to the last argument.
-    Terminal(std::vector<std::string> command, const std::string& windowClass,
-             bool appendToLastArgument = false)
-    {
-        const auto file = m_folder.path() / "typed";
-        const std::string shellCommand = "cat > '" + file.string() + "'";
-        if (appendToLastArgument)
-            command.back() += " \"" + shellCommand + "\"";
-        else
-            command.push_back(shellCommand);
-        m_file = file;
-        m_process = std::make_unique<ChildProcess>(command);
-        // Some terminals map a window and replace it while they start: the
-        // window counts once it is still the one found a moment later.
-        const auto find = [&] {
-            const auto found = runCommand(
-                {"xdotool", "search", "--onlyvisible", "--classname", "--class", windowClass});
-            return found.output.empty() ? 0u : static_cast<std::uint32_t>(std::stoul(found.output));
-        };
-        spinUntil(
-            [&] {
-                const std::uint32_t first = find();
-                spinFor(std::chrono::milliseconds(150));
-                m_windowId = first != 0 && find() == first ? first : 0;
-                return m_windowId != 0;
-            },
-            std::chrono::seconds(20));
-    }
-
-    std::uint32_t windowId() const { return m_windowId; }
-    std::string text() const { return readFile(m_file); }
-
-private:
-    TemporaryFolder m_folder;
-    std::filesystem::path m_file;
-    std::unique_ptr<ChildProcess> m_process;
-    std::uint32_t m_windowId = 0;
-};
 
 // A window to paste into, and how to read back what it got.
 struct Target {
@@ -99,8 +56,7 @@ public:
              }},
             {"xterm",
              [this] {
-                 m_terminal = std::make_unique<Terminal>(
-                     std::vector<std::string>{"xterm", "-e", "sh", "-c"}, "xterm");
+                 m_terminal = std::make_unique<TerminalTarget>(TerminalTarget::Kind::xterm);
                  return m_terminal->windowId();
              },
              [this] {
@@ -108,10 +64,7 @@ public:
              }},
             {"sakura (VTE)",
              [this] {
-                 // sakura splits its -x argument into words itself.
-                 m_terminal = std::make_unique<Terminal>(
-                     std::vector<std::string>{"env", "NO_AT_BRIDGE=1", "sakura", "-x", "sh -c"},
-                     "sakura", true);
+                 m_terminal = std::make_unique<TerminalTarget>(TerminalTarget::Kind::sakura);
                  return m_terminal->windowId();
              },
              [this] {
@@ -121,9 +74,8 @@ public:
         if (withAlacritty)
             rows.push_back({"Alacritty",
                             [this] {
-                                m_terminal = std::make_unique<Terminal>(
-                                    std::vector<std::string>{"alacritty", "-e", "sh", "-c"},
-                                    "Alacritty");
+                                m_terminal = std::make_unique<TerminalTarget>(
+                                    TerminalTarget::Kind::alacritty);
                                 return m_terminal->windowId();
                             },
                             [this] {
@@ -142,7 +94,7 @@ public:
 private:
     std::unique_ptr<TargetWindowProcess> m_qt;
     std::unique_ptr<TkTargetWindow> m_tk;
-    std::unique_ptr<Terminal> m_terminal;
+    std::unique_ptr<TerminalTarget> m_terminal;
 };
 
 enum class Focus { windowManager, pointerRoot };

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "child_process.h"
+#include "target_application.h"
+#include "temporary_folder.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace wordlark::test {
+
+// A terminal emulator running `cat > file`: what the terminal's program reads
+// arrives in the file. The constructor returns once its window is on screen.
+class TerminalTarget {
+public:
+    enum class Kind { xterm, sakura, alacritty };
+
+    explicit TerminalTarget(Kind kind);
+    TerminalTarget(const TerminalTarget&) = delete;
+    TerminalTarget& operator=(const TerminalTarget&) = delete;
+
+    // 0 when the window did not appear.
+    std::uint32_t windowId() const { return m_windowId; }
+    // What the workspace should say about this window.
+    TargetApplication application() const;
+    std::string text() const { return readFile(m_file); }
+
+private:
+    std::string m_windowClass;
+    TemporaryFolder m_folder;
+    std::filesystem::path m_file;
+    std::unique_ptr<ChildProcess> m_process;
+    std::uint32_t m_windowId = 0;
+};
+
+} // namespace wordlark::test
