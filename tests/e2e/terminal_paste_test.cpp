@@ -1,7 +1,8 @@
 // The paste lands in every kind of window the user works in: Qt and Tk text
 // fields, xterm (which pastes the primary selection), a VTE terminal and
 // Alacritty (Ctrl+Shift+V), under openbox, under KWin with strict
-// focus-stealing prevention, and without any window manager at all.
+// focus-stealing prevention, and without any window manager at all; and the
+// panel gets the keyboard under KWin at Extreme and under metacity.
 
 #include "child_process.h"
 #include "desktop_tools.h"
@@ -35,7 +36,7 @@ struct Target {
 
 class TargetTable {
 public:
-    std::vector<Target> targets(bool withAlacritty)
+    std::vector<Target> targets(bool withAlacritty, bool qtOnly)
     {
         std::vector<Target> rows = {
             {"Qt field",
@@ -71,6 +72,8 @@ public:
                  return m_terminal->text();
              }},
         };
+        if (qtOnly)
+            rows.resize(1);
         if (withAlacritty)
             rows.push_back({"Alacritty",
                             [this] {
@@ -113,10 +116,11 @@ protected:
 
     // Pastes the prompt into each target in turn, the way a user does: the
     // target in front, the hot key, "gre", Tab, Return.
-    void pasteIntoEachTarget(Focus focus, bool withAlacritty = false, bool holdShift = false)
+    void pasteIntoEachTarget(Focus focus, bool withAlacritty = false, bool holdShift = false,
+                             bool qtOnly = false)
     {
         ASSERT_TRUE(m_wordlark.start());
-        for (const Target& target : m_targets.targets(withAlacritty)) {
+        for (const Target& target : m_targets.targets(withAlacritty, qtOnly)) {
             SCOPED_TRACE(target.name);
             const std::string window = std::to_string(target.start());
             ASSERT_NE(window, "0");
@@ -144,6 +148,17 @@ protected:
         }
     }
 
+    // KWin with its focus-stealing prevention at the level (3 High, 4 Extreme).
+    void startKwin(int level)
+    {
+        m_kwinConfig.write(
+            "kwinrc", "[Windows]\nFocusStealingPreventionLevel=" + std::to_string(level) + "\n");
+        testXServer().stopWindowManager();
+        testXServer().startWindowManager(
+            {"env", "XDG_CONFIG_HOME=" + m_kwinConfig.path().string(), "KWIN_COMPOSE=N",
+             "DBUS_SESSION_BUS_ADDRESS=disabled:", "kwin_x11", "--replace"});
+    }
+
     WordlarkProgram m_wordlark;
     TargetTable m_targets;
     TemporaryFolder m_kwinConfig;
@@ -163,12 +178,37 @@ TEST_F(TerminalPasteTest, UnderOpenboxWithShiftHeldByTheUser)
 // only when asked as a pager asks.
 TEST_F(TerminalPasteTest, UnderKwinWithHighFocusStealingPrevention)
 {
-    m_kwinConfig.write("kwinrc", "[Windows]\nFocusStealingPreventionLevel=3\n");
-    testXServer().stopWindowManager();
-    testXServer().startWindowManager(
-        {"env", "XDG_CONFIG_HOME=" + m_kwinConfig.path().string(), "KWIN_COMPOSE=N",
-         "DBUS_SESSION_BUS_ADDRESS=disabled:", "kwin_x11", "--replace"});
+    startKwin(3);
     pasteIntoEachTarget(Focus::windowManager);
+}
+
+// The panel gets the keyboard under the other window managers that prevent
+// focus stealing; the targets behave there as under the ones above.
+TEST_F(TerminalPasteTest, ThePanelGetsTheKeyboardUnderStrictWindowManagers)
+{
+    struct WindowManager {
+        const char* name;
+        std::function<void()> start;
+    };
+    const WindowManager windowManagers[] = {
+        {"KWin, Extreme",
+         [this] {
+             startKwin(4);
+         }},
+        {"metacity",
+         [] {
+             testXServer().startWindowManager(
+                 {"env", "DBUS_SESSION_BUS_ADDRESS=disabled:", "NO_AT_BRIDGE=1", "metacity",
+                  "--sm-disable", "--compositor=none"});
+         }},
+    };
+    for (const WindowManager& windowManager : windowManagers) {
+        SCOPED_TRACE(windowManager.name);
+        testXServer().stopWindowManager();
+        windowManager.start();
+        pasteIntoEachTarget(Focus::windowManager, false, false, true);
+        m_wordlark.stop();
+    }
 }
 
 TEST_F(TerminalPasteTest, WithoutAWindowManagerAndTheServersDefaultFocus)
