@@ -2,7 +2,7 @@
 // fields, xterm (which pastes the primary selection), a VTE terminal and
 // Alacritty (Ctrl+Shift+V), under openbox, under KWin with strict
 // focus-stealing prevention, and without any window manager at all; and the
-// panel gets the keyboard under KWin at Extreme and under metacity.
+// panel gets the keyboard under KWin at Extreme, xfwm4 and metacity.
 
 #include "child_process.h"
 #include "desktop_tools.h"
@@ -111,6 +111,7 @@ protected:
         m_targets.close();
         // The next test starts from openbox again.
         testXServer().stopWindowManager();
+        m_bus.reset();
         testXServer().startWindowManager();
     }
 
@@ -162,6 +163,8 @@ protected:
     WordlarkProgram m_wordlark;
     TargetTable m_targets;
     TemporaryFolder m_kwinConfig;
+    // A session bus of the test's own, for window managers that need one.
+    std::unique_ptr<ChildProcess> m_bus;
 };
 
 TEST_F(TerminalPasteTest, UnderOpenbox)
@@ -194,6 +197,17 @@ TEST_F(TerminalPasteTest, ThePanelGetsTheKeyboardUnderStrictWindowManagers)
         {"KWin, Extreme",
          [this] {
              startKwin(4);
+         }},
+        // xfwm4 keeps its settings in xfconf, which needs a session bus.
+        {"xfwm4",
+         [this] {
+             const auto bus = m_kwinConfig.path() / "bus";
+             m_bus = std::make_unique<ChildProcess>(std::vector<std::string>{
+                 "dbus-daemon", "--session", "--nofork", "--address=unix:path=" + bus.string()});
+             ASSERT_TRUE(spinUntil([&] { return std::filesystem::exists(bus); }));
+             testXServer().startWindowManager({"env",
+                                               "DBUS_SESSION_BUS_ADDRESS=unix:path=" + bus.string(),
+                                               "NO_AT_BRIDGE=1", "xfwm4", "--compositor=off"});
          }},
         {"metacity",
          [] {
