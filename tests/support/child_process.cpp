@@ -54,6 +54,7 @@ bool ChildProcess::isRunning()
     int status = 0;
     if (::waitpid(m_pid, &status, WNOHANG) == m_pid) {
         m_pid = -1;
+        m_exitStatus = status;
         return false;
     }
     return true;
@@ -81,7 +82,7 @@ int ChildProcess::stop()
 std::optional<int> ChildProcess::waitForExit(std::chrono::milliseconds timeout)
 {
     if (m_pid <= 0)
-        return std::nullopt;
+        return m_exitStatus;
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     int status = 0;
     while (::waitpid(m_pid, &status, WNOHANG) != m_pid) {

@@ -21,12 +21,13 @@ public:
     bool isRunning();
     // Ends the process now; returns its wait status (or -1 when already gone).
     int stop();
-    // Waits for the process to end by itself; its wait status, or none when
-    // it still runs after the timeout (or was already reaped).
+    // Waits for the process to end by itself; its wait status (also when
+    // isRunning() saw it end), or none when it still runs after the timeout.
     std::optional<int> waitForExit(std::chrono::milliseconds timeout);
 
 private:
     pid_t m_pid = -1;
+    std::optional<int> m_exitStatus;
 };
 
 struct CommandResult {

@@ -4,11 +4,16 @@
 #include "single_instance_service.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <stdexcept>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace wordlark::test {
 
@@ -81,6 +86,25 @@ xcb_window_t findPanel(xcb_connection_t* connection, xcb_window_t parent, int de
                 return found;
     }
     return XCB_WINDOW_NONE;
+}
+
+// Whether a program accepts connections on the socket: a socket file that a
+// killed instance left behind refuses them. The instance drops the silent
+// client at once.
+bool listens(const std::filesystem::path& socket)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = socket.string();
+    if (path.size() >= sizeof address.sun_path)
+        return false;
+    std::copy(path.begin(), path.end(), address.sun_path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool connected =
+        fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return connected;
 }
 
 // How many log lines begin with the text.
@@ -180,11 +204,21 @@ bool WordlarkProgram::start(const std::vector<std::string>& arguments,
     const auto started = [&] {
         const auto lines = logLines();
         return countStarting(lines, registered) > registrationsBefore &&
-               (std::filesystem::is_socket(socketPath()) ||
-                countStarting(lines, withoutSocket) > warningsBefore);
+               (listens(socketPath()) || countStarting(lines, withoutSocket) > warningsBefore);
     };
     spinUntil([&] { return started() || !m_process->isRunning(); }, std::chrono::seconds(30));
-    return started();
+    if (started())
+        return true;
+    // What a failed test needs to tell why.
+    const auto status = m_process->waitForExit(std::chrono::milliseconds(0));
+    std::fprintf(stderr, "wordlark did not start (%s); its log:\n%s\n",
+                 !status ? "still running"
+                 : WIFEXITED(*status)
+                     ? ("exit code " + std::to_string(WEXITSTATUS(*status))).c_str()
+                 : WIFSIGNALED(*status) ? ("signal " + std::to_string(WTERMSIG(*status))).c_str()
+                                        : "ended",
+                 readFile(logFile()).c_str());
+    return false;
 }
 
 int WordlarkProgram::stop()
