@@ -7,4 +7,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 WORDLARK_WERROR=ON "$root/scripts/build.sh"
 "$root/scripts/packager-build.sh"
 cd "$root/build"
-ctest --output-on-failure -j"$(nproc)" "$@"
+# One test program at a time: the X11 suites press keys through XTEST on
+# servers of their own, and on two busy cores a hot key press was seen to go
+# missing now and then while another suite ran beside them.
+ctest --output-on-failure "$@"
