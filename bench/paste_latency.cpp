@@ -78,6 +78,16 @@ bool waitForText(const test::TargetWindowProcess& target, const std::string& mar
     return arrived();
 }
 
+// "<i>" and what follows, built piece by piece: GCC 12 at -O3 takes a chain
+// of operator+ for an overlapping copy (a false -Wrestrict).
+std::string bracketed(int i, const char* end)
+{
+    std::string text = "<";
+    text += std::to_string(i);
+    text += end;
+    return text;
+}
+
 struct Figures {
     std::vector<double> reportToKey;
     std::vector<double> pasteToReport;
@@ -134,7 +144,7 @@ int main(int argc, char** argv)
     Figures figures;
     for (int i = 0; i < warmUp + pastes; ++i) {
         const test::TargetWindowProcess& target = i % 2 == 0 ? first : second;
-        const std::string marker = "<" + std::to_string(i) + ">";
+        const std::string marker = bracketed(i, ">");
         clipboard.setText(marker);
         expected = target.windowId();
         reported.reset();
@@ -185,7 +195,7 @@ int main(int argc, char** argv)
         std::vector<double> pasteToText;
         for (int i = 0; i < warmUp + pastes; ++i) {
             const test::TerminalTarget& target = i % 2 == 0 ? one : other;
-            const std::string marker = "<" + std::to_string(i) + ">\n";
+            const std::string marker = bracketed(i, ">\n");
             clipboard.setText(marker);
             const auto start = Clock::now();
             service->paste(target.application(), marker);

@@ -95,14 +95,17 @@ void X11Keystroke::sendPaste(PasteChord chord)
     const auto control =
         modifierKey(modifiers->keys(XCB_MAP_INDEX_CONTROL), XKB_KEY_Control_L, keymap);
     const auto shift = modifierKey(modifiers->keys(XCB_MAP_INDEX_SHIFT), XKB_KEY_Shift_L, keymap);
+    const auto v = keyForV(keymap);
+    if (!v)
+        chord = PasteChord::shiftInsert;
     // Modifiers first, in the order they are pressed; released in reverse.
     std::vector<std::optional<xcb_keycode_t>> keys;
-    switch (typeableChord(chord)) {
+    switch (chord) {
     case PasteChord::controlV:
-        keys = {control, keyForV(keymap)};
+        keys = {control, v};
         break;
     case PasteChord::controlShiftV:
-        keys = {control, shift, keyForV(keymap)};
+        keys = {control, shift, v};
         break;
     case PasteChord::shiftInsert:
         keys = {shift, keymap.keycode("INS")};
