@@ -3,6 +3,8 @@
 #include "app_logger.h"
 #include "keyword.h"
 #include "paste_service.h"
+#include "platform.h"
+#include "workspace_port.h"
 
 #include <cstddef>
 #include <variant>
@@ -104,7 +106,9 @@ void CommandPanelModel::run()
         return;
     }
 
-    if (!m_targetApplication) {
+    // A target closed while the panel was open is as good as none: its
+    // activation would fail and the paste would land nowhere.
+    if (!m_targetApplication || !Platform::workspace().isOpen(*m_targetApplication)) {
         setMessage("Could not find target application. Open Wordlark from the app you want to "
                    "paste into.");
         log("run failed: target application missing");

@@ -16,6 +16,9 @@ public:
     virtual std::optional<TargetApplication> frontmostApplication() = 0;
     // Whether the target is the active application right now.
     virtual bool isActive(const TargetApplication& target) = 0;
+    // Whether the target's window still exists: one closed since it was in
+    // front can receive nothing.
+    virtual bool isOpen(const TargetApplication& target) = 0;
     // Asks the target to come to the front; false when the request is refused.
     // The activation itself is reported later through activations().
     virtual bool activate(const TargetApplication& target) = 0;

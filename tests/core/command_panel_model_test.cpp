@@ -220,6 +220,20 @@ TEST_F(CommandPanelModelTest, SuccessCopiesTheTextExactlyAndHandsTheTargetToTheP
     EXPECT_EQ(platform.keystroke.pastes, 1);
 }
 
+TEST_F(CommandPanelModelTest, ATargetClosedWhileThePanelWasOpenIsMissingAndNothingIsPasted)
+{
+    write("greeting.md", "Hello");
+    platform.workspace.closedWindow = editor.windowId;
+
+    const Lines log = runKeyword("greeting");
+
+    EXPECT_EQ(model.message(), targetMessage);
+    EXPECT_EQ(log, (Lines{"run command: greeting", "run failed: target application missing"}));
+    EXPECT_FALSE(platform.clipboard.text);
+    EXPECT_TRUE(platform.workspace.activationRequests.empty());
+    EXPECT_EQ(finished, 0);
+}
+
 TEST_F(CommandPanelModelTest, MarkdownWinsOverText)
 {
     write("greeting.md", "from md");

@@ -57,6 +57,12 @@ bool X11Workspace::isActive(const TargetApplication& target)
     return front && front->isSameApplication(target);
 }
 
+bool X11Workspace::isOpen(const TargetApplication& target)
+{
+    return fitsWindowId(target.windowId) &&
+           m_windows.exists(static_cast<xcb_window_t>(target.windowId));
+}
+
 bool X11Workspace::activate(const TargetApplication& target)
 {
     if (!fitsWindowId(target.windowId))

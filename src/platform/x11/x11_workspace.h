@@ -23,6 +23,7 @@ public:
 
     std::optional<TargetApplication> frontmostApplication() override;
     bool isActive(const TargetApplication& target) override;
+    bool isOpen(const TargetApplication& target) override;
     bool activate(const TargetApplication& target) override;
     ObserverList<const TargetApplication&>& activations() override { return m_activations; }
     bool reportsActivations() override { return windowManagerPresent(); }
