@@ -6,6 +6,9 @@
 #include "shortcut_store.h"
 #include "workspace_port.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace wordlark {
 
 std::shared_ptr<AppController> AppController::create(Windows windows)
@@ -45,13 +48,21 @@ const std::optional<HotKeyRefusal>& AppController::hotKeyRefusal() const
     return m_hotKeyService->refusal();
 }
 
+bool AppController::isOwnWindowClass(const std::optional<std::string>& windowClass)
+{
+    // X11 classes are "Wordlark"; Wayland app_ids name the launcher entry,
+    // "wordlark".
+    return windowClass && std::ranges::equal(*windowClass, ownWindowClass, [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) ==
+                      std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
 void AppController::updateTargetApplication(const std::optional<TargetApplication>& application)
 {
     // Wordlark shows its own windows in front; the target stays the window
     // the user worked in before.
-    const std::optional<std::string> windowClass =
-        application ? application->windowClass : std::nullopt;
-    if (windowClass == ownWindowClass)
+    if (application && isOwnWindowClass(application->windowClass))
         return;
     m_targetApplication = application;
 }

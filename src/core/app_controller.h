@@ -27,6 +27,8 @@ public:
 
     // The class of Wordlark's own windows: their activations are not targets.
     static constexpr std::string_view ownWindowClass = "Wordlark";
+    // Compared without regard to case.
+    static bool isOwnWindowClass(const std::optional<std::string>& windowClass);
 
     static std::shared_ptr<AppController> create(Windows windows);
     AppController(const AppController&) = delete;

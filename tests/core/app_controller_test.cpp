@@ -18,6 +18,8 @@ const TargetApplication editor{.windowId = 0x400001, .processId = 11, .windowCla
 const TargetApplication browser{.windowId = 0x500001, .processId = 22, .windowClass = "Browser"};
 const TargetApplication unnamed{.windowId = 0x600001, .processId = 0, .windowClass = {}};
 const TargetApplication ownPanel{.windowId = 0x700001, .processId = 33, .windowClass = "Wordlark"};
+// Wayland names windows by their launcher entry, with no process.
+const TargetApplication ownWaylandPanel{.windowId = 7, .processId = 0, .windowClass = "wordlark"};
 
 // A window that writes what is done to it into a shared journal, and gets
 // the keyboard as soon as it is in front.
@@ -101,6 +103,7 @@ TEST_F(AppControllerTest, TheTargetIsTheLastWindowActivatedThatIsNotWordlarksOwn
         {"the window in front at launch", editor, {}, editor},
         {"a later activation", editor, {browser}, browser},
         {"Wordlark's own activation is ignored", editor, {browser, ownPanel}, browser},
+        {"so is its own Wayland activation", editor, {browser, ownWaylandPanel}, browser},
         {"a window without a class counts", editor, {unnamed}, unnamed},
     };
     for (const Case& row : cases) {
