@@ -11,6 +11,8 @@ std::string_view describe(HotKeyRefusal refusal)
         return "no modifier key for Super or Alt";
     case HotKeyRefusal::keyNotInKeymap:
         return "key not in the keymap";
+    case HotKeyRefusal::setInCompositor:
+        return "global keys are set in the compositor";
     }
     return "refused";
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <variant>
 
@@ -18,6 +20,9 @@ enum class HotKeyRefusal {
     noModifierKey,
     // The keymap has no key at that position.
     keyNotInKeymap,
+    // The desktop makes global keys itself: the user binds `wordlark --open`
+    // in the compositor's configuration.
+    setInCompositor,
 };
 
 // A short phrase for the log and the settings ("held by another program").
@@ -35,6 +40,13 @@ public:
     // nothing of the combination active.
     virtual Result registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
                                   std::function<void()> onPressed) = 0;
+    // Where global keys are the compositor's: the configuration line that
+    // runs `wordlark --open` on the combination. None elsewhere.
+    virtual std::optional<std::string> compositorBinding(std::uint32_t /*keyCode*/,
+                                                         std::uint32_t /*modifiers*/)
+    {
+        return std::nullopt;
+    }
 };
 
 } // namespace wordlark

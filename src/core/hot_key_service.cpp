@@ -18,7 +18,7 @@ void HotKeyService::registerShortcut(const ShortcutOption& shortcut)
     // The old combination goes first: the two are never active together.
     m_registration.reset();
     m_refusal.reset();
-    m_shortcutName = shortcut.name;
+    m_shortcut = shortcut;
     auto result = Platform::hotKey().registerHotKey(shortcut.keyCode, shortcut.modifiers,
                                                     [weakSelf = weak_from_this()] {
                                                         if (const auto self = weakSelf.lock())
@@ -39,7 +39,12 @@ std::optional<std::string> HotKeyService::problem() const
 {
     if (!m_refusal)
         return std::nullopt;
-    return m_shortcutName + " is unavailable: " + std::string(describe(*m_refusal));
+    if (*m_refusal == HotKeyRefusal::setInCompositor) {
+        if (const auto line =
+                Platform::hotKey().compositorBinding(m_shortcut.keyCode, m_shortcut.modifiers))
+            return "Set in the compositor's config: " + *line;
+    }
+    return m_shortcut.name + " is unavailable: " + std::string(describe(*m_refusal));
 }
 
 void HotKeyService::handlePress()

@@ -29,7 +29,8 @@ public:
     // or before the first registration.
     const std::optional<HotKeyRefusal>& refusal() const { return m_refusal; }
     // The refusal as a sentence for the user ("Super + Alt + P is unavailable:
-    // held by another program"); none while the hot key is active.
+    // held by another program", or where the compositor makes global keys,
+    // the line to bind it with); none while the hot key is active.
     std::optional<std::string> problem() const;
     // Told after every registration, granted or refused.
     ObserverList<>& outcomeDidChange() { return m_outcomeDidChange; }
@@ -42,7 +43,7 @@ private:
 
     Subscription m_registration;
     std::optional<HotKeyRefusal> m_refusal;
-    std::string m_shortcutName;
+    ShortcutOption m_shortcut;
     ObserverList<> m_outcomeDidChange;
 };
 

@@ -67,8 +67,12 @@ std::optional<std::string> SettingsModel::shortcutProblem() const
     if (m_hotKey == nullptr)
         return std::nullopt;
     const auto problem = m_hotKey->problem();
-    return problem ? std::optional<std::string>(*problem + ". Record another shortcut.")
-                   : std::nullopt;
+    if (!problem)
+        return std::nullopt;
+    // Another combination would not help where the compositor makes them.
+    if (m_hotKey->refusal() == HotKeyRefusal::setInCompositor)
+        return problem;
+    return *problem + ". Record another shortcut.";
 }
 
 ObserverList<>* SettingsModel::shortcutOutcomes() const

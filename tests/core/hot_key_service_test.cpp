@@ -1,5 +1,6 @@
 #include "fake_platform.h"
 #include "hot_key_service.h"
+#include "settings_model.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -152,6 +153,23 @@ TEST_F(HotKeyServiceTest, ARefusalIsLoggedWithItsReasonAndLeavesNoHotKeyUntilThe
         mainQueue.runPending();
         EXPECT_EQ(runs, 1);
     }
+}
+
+TEST_F(HotKeyServiceTest, WhereTheCompositorMakesGlobalKeysTheProblemIsTheLineThatBindsTheShortcut)
+{
+    hotKey.refusal = HotKeyRefusal::setInCompositor;
+    hotKey.compositorCommand = "wordlark --open";
+    const auto service = HotKeyService::create();
+    SettingsModel settings(service.get());
+
+    service->registerShortcut({35, 0x0900, "Super + Alt + P"});
+
+    EXPECT_EQ(countOf(platform.logLines(), "register shortcut failed: Super + Alt + P (global keys "
+                                           "are set in the compositor)"),
+              1);
+    // Recording another combination changes the line, so no advice to.
+    EXPECT_EQ(settings.shortcutProblem(),
+              "Set in the compositor's config: bind 35 2304 wordlark --open");
 }
 
 TEST_F(HotKeyServiceTest, DestructionRemovesTheHotKey)
