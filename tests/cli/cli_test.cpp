@@ -234,6 +234,8 @@ TEST_F(CommandLineTest, GarbageOnTheSocketIsDropped)
         "open \n",
         "open\r\n",
         "quit please\n",
+        "open two tokens\n",
+        "open caf\xc3\xa9\n",
         std::string("quit\0\n", 6),
         "open" + std::string(100, ' ') + "\n",
         // Longer than any command and no line end yet.

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -19,8 +20,28 @@ constexpr int connectTimeoutMs = 1000;
 // A client that has not sent its line by then is dropped, so that idle
 // connections cannot pile up.
 constexpr int clientTimeoutMs = 2000;
+constexpr qsizetype maximumTokenLength = 200;
 // The longest line a client may send; anything longer is not a command.
-constexpr qint64 maximumLineLength = 32;
+constexpr qint64 maximumLineLength = 16 + maximumTokenLength;
+
+bool isToken(const QByteArray& text)
+{
+    if (text.isEmpty() || text.size() > maximumTokenLength)
+        return false;
+    return std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 0x7f; });
+}
+
+std::optional<SingleInstanceService::Command> commandNamed(const QByteArray& name)
+{
+    using Command = SingleInstanceService::Command;
+    if (name == "open")
+        return Command::open;
+    if (name == "settings")
+        return Command::settings;
+    if (name == "quit")
+        return Command::quit;
+    return std::nullopt;
+}
 
 // Whether the peer of a connected local socket runs as this user.
 bool peerIsThisUser(qintptr descriptor)
@@ -76,33 +97,43 @@ QString SingleInstanceService::defaultSocketPath()
     return QDir::tempPath() + QStringLiteral("/wordlark-%1/wordlark.socket").arg(::geteuid());
 }
 
-std::optional<SingleInstanceService::Command>
-SingleInstanceService::parseCommand(const QByteArray& line)
+std::optional<SingleInstanceService::Request>
+SingleInstanceService::parseRequest(const QByteArray& line)
 {
     const QByteArray text = line.endsWith('\n') ? line.chopped(1) : line;
-    if (text == "open")
-        return Command::open;
-    if (text == "settings")
-        return Command::settings;
-    if (text == "quit")
-        return Command::quit;
-    return std::nullopt;
+    const qsizetype space = text.indexOf(' ');
+    const auto command = commandNamed(space < 0 ? text : text.left(space));
+    if (!command)
+        return std::nullopt;
+    if (space < 0)
+        return Request{.command = *command, .activationToken = {}};
+    // Only what shows a window takes a token, and only a well-formed one.
+    const QByteArray token = text.mid(space + 1);
+    if (*command == Command::quit || !isToken(token))
+        return std::nullopt;
+    return Request{.command = *command, .activationToken = token};
 }
 
-QByteArray SingleInstanceService::commandText(Command command)
+QByteArray SingleInstanceService::requestText(const Request& request)
 {
-    switch (command) {
+    QByteArray text;
+    switch (request.command) {
     case Command::open:
-        return "open\n";
+        text = "open";
+        break;
     case Command::settings:
-        return "settings\n";
+        text = "settings";
+        break;
     case Command::quit:
-        return "quit\n";
+        text = "quit";
+        break;
     }
-    return {};
+    if (request.command != Command::quit && isToken(request.activationToken))
+        text += ' ' + request.activationToken;
+    return text + '\n';
 }
 
-bool SingleInstanceService::sendToRunningInstance(Command command) const
+bool SingleInstanceService::sendToRunningInstance(const Request& request) const
 {
     QLocalSocket socket;
     socket.connectToServer(m_socketPath);
@@ -111,7 +142,7 @@ bool SingleInstanceService::sendToRunningInstance(Command command) const
     // Never hand a command to a socket someone else put there.
     if (!peerIsThisUser(socket.socketDescriptor()))
         return false;
-    socket.write(commandText(command));
+    socket.write(requestText(request));
     if (!socket.waitForBytesWritten(connectTimeoutMs))
         return false;
     socket.disconnectFromServer();
@@ -143,7 +174,7 @@ SingleInstanceService::ListenResult SingleInstanceService::takeLock()
     return held ? ListenResult::otherInstance : ListenResult::failed;
 }
 
-SingleInstanceService::ListenResult SingleInstanceService::listen(CommandHandler handler)
+SingleInstanceService::ListenResult SingleInstanceService::listen(RequestHandler handler)
 {
     if (const ListenResult lock = takeLock(); lock != ListenResult::listening)
         return lock;
@@ -185,8 +216,8 @@ void SingleInstanceService::acceptConnection()
             const QByteArray line = socket->readLine(maximumLineLength + 1);
             socket->abort();
             socket->deleteLater();
-            if (const auto command = parseCommand(line); command && m_handler)
-                m_handler(*command);
+            if (const auto request = parseRequest(line); request && m_handler)
+                m_handler(*request);
         });
     }
 }

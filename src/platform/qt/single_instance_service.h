@@ -10,11 +10,20 @@ namespace wordlark {
 
 // One Wordlark per user session. The running instance listens on a local
 // socket that only its own user can reach; a later start hands it one
-// command ("open", "settings", "quit") and exits.
+// command ("open", "settings", "quit") and exits. The command may carry the
+// activation token the desktop gave the later start ("open TOKEN"), so that
+// the window it shows may take the keyboard.
 class SingleInstanceService {
 public:
     enum class Command { open, settings, quit };
-    using CommandHandler = std::function<void(Command)>;
+    struct Request {
+        Command command = Command::open;
+        // Empty for none.
+        QByteArray activationToken;
+
+        bool operator==(const Request&) const = default;
+    };
+    using RequestHandler = std::function<void(const Request&)>;
 
     explicit SingleInstanceService(QString socketPath = defaultSocketPath());
     ~SingleInstanceService();
@@ -27,7 +36,7 @@ public:
 
     // Hands the command to a running instance; false when none answers.
     // Needs no QCoreApplication.
-    bool sendToRunningInstance(Command command) const;
+    bool sendToRunningInstance(const Request& request) const;
 
     enum class ListenResult {
         listening,
@@ -41,17 +50,20 @@ public:
     ListenResult takeLock();
     // Takes the lock unless held already and listens, replacing a socket file
     // left behind by an instance that died.
-    ListenResult listen(CommandHandler handler);
+    ListenResult listen(RequestHandler handler);
 
-    static std::optional<Command> parseCommand(const QByteArray& line);
-    static QByteArray commandText(Command command);
+    // None for anything but a command, optionally followed (open, settings)
+    // by one space and a token of 1 to 200 printable ASCII characters. A
+    // token that is not that is left out of the text.
+    static std::optional<Request> parseRequest(const QByteArray& line);
+    static QByteArray requestText(const Request& request);
 
 private:
     void acceptConnection();
 
     QString m_socketPath;
     int m_lockDescriptor = -1;
-    CommandHandler m_handler;
+    RequestHandler m_handler;
     std::unique_ptr<QLocalServer> m_server;
 };
 
