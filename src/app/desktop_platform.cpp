@@ -1,11 +1,18 @@
 #include "desktop_platform.h"
 
 #include "app_logger.h"
+#include "compositor_hot_key.h"
 #include "platform.h"
 #include "qt_clipboard.h"
 #include "qt_file_opener.h"
 #include "qt_main_queue.h"
 #include "qt_preferences.h"
+#include "unavailable_input_source.h"
+#include "wayland_accessibility.h"
+#include "wayland_display.h"
+#include "wayland_key_monitor.h"
+#include "wayland_keystroke.h"
+#include "wayland_workspace.h"
 #include "x11_accessibility.h"
 #include "x11_display.h"
 #include "x11_hot_key.h"
@@ -14,6 +21,7 @@
 #include "x11_keystroke.h"
 #include "x11_workspace.h"
 
+#include <QGuiApplication>
 #include <QtGlobal>
 #include <cstdio>
 
@@ -21,9 +29,10 @@ namespace wordlark {
 
 namespace {
 
-constexpr const char* noDisplayMessage = "wordlark: needs an X11 display (DISPLAY)\n";
+constexpr const char* noDisplayMessage = "wordlark: needs an X11 display (DISPLAY) or a Wayland "
+                                         "compositor (WAYLAND_DISPLAY)\n";
 
-// Until Wordlark speaks Wayland itself, a Wayland session reaches it through
+// Wayland compositors other than wlroots ones reach Wordlark through
 // XWayland, which serves X11 windows only.
 constexpr const char* xwaylandMessage =
     "wordlark: Wayland session: running through XWayland; the hot key and the paste reach X11 "
@@ -31,31 +40,19 @@ constexpr const char* xwaylandMessage =
 constexpr const char* xwaylandLogLine =
     "wayland session: running through xwayland, hot key and paste reach x11 windows only";
 
-bool runsThroughXwayland()
+std::string environment(const char* name)
 {
-    return DesktopPlatform::sessionFrom(qgetenv("WAYLAND_DISPLAY").toStdString(),
-                                        qgetenv("XDG_SESSION_TYPE").toStdString()) ==
-           DesktopPlatform::Session::wayland;
+    return qgetenv(name).toStdString();
 }
 
 } // namespace
 
-struct DesktopPlatform::Ports {
-    explicit Ports(std::unique_ptr<x11::X11Display> x11Display)
+namespace {
+
+struct X11PortSet {
+    explicit X11PortSet(std::unique_ptr<x11::X11Display> x11Display)
         : display(std::move(x11Display)), accessibility(display->connection()), workspace(*display),
-          keystroke(*display), inputSource(*display), hotKey(*display), keyMonitor(*display),
-          installation(PlatformPorts{
-              .preferences = &preferences,
-              .clipboard = &clipboard,
-              .accessibility = &accessibility,
-              .workspace = &workspace,
-              .keystroke = &keystroke,
-              .mainQueue = &mainQueue,
-              .fileOpener = &fileOpener,
-              .inputSource = &inputSource,
-              .hotKey = &hotKey,
-              .keyMonitor = &keyMonitor,
-          })
+          keystroke(*display), inputSource(*display), hotKey(*display), keyMonitor(*display)
     {
     }
 
@@ -71,8 +68,59 @@ struct DesktopPlatform::Ports {
     x11::X11InputSource inputSource;
     x11::X11HotKey hotKey;
     x11::X11KeyMonitor keyMonitor;
-    Platform::Installation installation;
 };
+
+struct WaylandPortSet {
+    explicit WaylandPortSet(std::unique_ptr<wayland::WaylandDisplay> waylandDisplay)
+        : display(std::move(waylandDisplay)), workspace(*display), keystroke(*display),
+          accessibility(keystroke)
+    {
+    }
+
+    // First in, last out: the ports' objects live on its connection.
+    std::unique_ptr<wayland::WaylandDisplay> display;
+    QtPreferences preferences;
+    QtClipboard clipboard;
+    wayland::WaylandWorkspace workspace;
+    wayland::WaylandKeystroke keystroke;
+    wayland::WaylandAccessibility accessibility;
+    QtMainQueue mainQueue;
+    QtFileOpener fileOpener;
+    wayland::UnavailableInputSource inputSource;
+    wayland::CompositorHotKey hotKey;
+    wayland::WaylandKeyMonitor keyMonitor;
+};
+
+template <typename Set> PlatformPorts portsOf(Set& set)
+{
+    return {
+        .preferences = &set.preferences,
+        .clipboard = &set.clipboard,
+        .accessibility = &set.accessibility,
+        .workspace = &set.workspace,
+        .keystroke = &set.keystroke,
+        .mainQueue = &set.mainQueue,
+        .fileOpener = &set.fileOpener,
+        .inputSource = &set.inputSource,
+        .hotKey = &set.hotKey,
+        .keyMonitor = &set.keyMonitor,
+    };
+}
+
+} // namespace
+
+// One of the two sets, installed; the installation goes first.
+struct DesktopPlatform::Ports {
+    std::unique_ptr<X11PortSet> x11;
+    std::unique_ptr<WaylandPortSet> wayland;
+    std::optional<Platform::Installation> installation;
+};
+
+DesktopPlatform::Preparation::Preparation() = default;
+DesktopPlatform::Preparation::~Preparation() = default;
+DesktopPlatform::Preparation::Preparation(Preparation&&) noexcept = default;
+DesktopPlatform::Preparation&
+DesktopPlatform::Preparation::operator=(Preparation&&) noexcept = default;
 
 DesktopPlatform::Session DesktopPlatform::sessionFrom(std::string_view waylandDisplay,
                                                       std::string_view sessionType)
@@ -80,37 +128,102 @@ DesktopPlatform::Session DesktopPlatform::sessionFrom(std::string_view waylandDi
     return !waylandDisplay.empty() || sessionType == "wayland" ? Session::wayland : Session::x11;
 }
 
-bool DesktopPlatform::prepare()
+DesktopPlatform::PortSet DesktopPlatform::portSetFor(Session session, std::string_view requested,
+                                                     bool wlroots, std::string_view qtPlatform)
 {
-    // A platform the user chose is left alone.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-            std::fputs(noDisplayMessage, stderr);
-            return false;
-        }
-        if (runsThroughXwayland())
-            qputenv("QT_QPA_PLATFORM", "xcb");
-    }
-    if (runsThroughXwayland() && qgetenv("QT_QPA_PLATFORM").startsWith("xcb"))
-        std::fputs(xwaylandMessage, stderr);
-    return true;
+    if (requested == "x11")
+        return PortSet::x11;
+    if (requested == "wayland")
+        return PortSet::wayland;
+    if (session == Session::x11 || !wlroots)
+        return PortSet::x11;
+    return qtPlatform.empty() || qtPlatform.starts_with("wayland") ? PortSet::wayland
+                                                                   : PortSet::x11;
 }
 
-std::unique_ptr<DesktopPlatform> DesktopPlatform::install()
+std::optional<DesktopPlatform::Preparation> DesktopPlatform::prepare()
 {
+    const std::string requested = environment("WORDLARK_PLATFORM");
+    if (!requested.empty() && requested != "x11" && requested != "wayland")
+        std::fprintf(stderr,
+                     "wordlark: WORDLARK_PLATFORM is \"%s\"; it can be x11 or wayland; choosing "
+                     "by the session\n",
+                     requested.c_str());
+    const Session session =
+        sessionFrom(environment("WAYLAND_DISPLAY"), environment("XDG_SESSION_TYPE"));
+    const std::string qtPlatform = environment("QT_QPA_PLATFORM");
+
+    Preparation preparation;
+    // What the compositor offers, asked on a connection of Wordlark's own:
+    // its name alone would say little.
+    std::unique_ptr<wayland::WaylandDisplay> connection =
+        session == Session::wayland || requested == "wayland" ? wayland::WaylandDisplay::connect()
+                                                              : nullptr;
+    const bool wlroots = connection && connection->isWlroots();
+    if (portSetFor(session, requested, wlroots, qtPlatform) == PortSet::wayland) {
+        if (!connection) {
+            std::fputs(noDisplayMessage, stderr);
+            return std::nullopt;
+        }
+        if (qtPlatform.empty())
+            qputenv("QT_QPA_PLATFORM", "wayland");
+        preparation.m_wayland = std::move(connection);
+        return preparation;
+    }
+
+    // A platform the user chose is left alone.
+    if (qtPlatform.empty()) {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+            std::fputs(noDisplayMessage, stderr);
+            return std::nullopt;
+        }
+        if (session == Session::wayland)
+            qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+    preparation.m_throughXwayland =
+        session == Session::wayland && qgetenv("QT_QPA_PLATFORM").startsWith("xcb");
+    if (preparation.m_throughXwayland)
+        std::fputs(xwaylandMessage, stderr);
+    return preparation;
+}
+
+std::unique_ptr<DesktopPlatform> DesktopPlatform::install(Preparation preparation)
+{
+    if (preparation.m_wayland) {
+        if (QGuiApplication::platformName() != QLatin1String("wayland")) {
+            std::fputs("wordlark: the Wayland ports need Qt's wayland platform (qt6-wayland)\n",
+                       stderr);
+            return nullptr;
+        }
+        preparation.m_wayland->startReading();
+        auto ports = std::make_unique<Ports>();
+        ports->wayland = std::make_unique<WaylandPortSet>(std::move(preparation.m_wayland));
+        ports->installation.emplace(portsOf(*ports->wayland));
+        return std::unique_ptr<DesktopPlatform>(new DesktopPlatform(std::move(ports)));
+    }
     auto display = x11::X11Display::fromQt();
     if (!display) {
         std::fputs(noDisplayMessage, stderr);
         return nullptr;
     }
-    auto platform = std::unique_ptr<DesktopPlatform>(
-        new DesktopPlatform(std::make_unique<Ports>(std::move(display))));
-    if (runsThroughXwayland())
+    auto ports = std::make_unique<Ports>();
+    ports->x11 = std::make_unique<X11PortSet>(std::move(display));
+    ports->installation.emplace(portsOf(*ports->x11));
+    auto platform = std::unique_ptr<DesktopPlatform>(new DesktopPlatform(std::move(ports)));
+    if (preparation.m_throughXwayland)
         AppLogger::shared().log(xwaylandLogLine);
     return platform;
 }
 
 DesktopPlatform::DesktopPlatform(std::unique_ptr<Ports> ports) : m_ports(std::move(ports)) {}
+
+void DesktopPlatform::useActivationToken(const QByteArray& token)
+{
+    // Qt's Wayland platform hands the variable's token to the compositor
+    // with the next activation request, then forgets it.
+    if (m_ports->wayland && !token.isEmpty())
+        qputenv("XDG_ACTIVATION_TOKEN", token);
+}
 
 DesktopPlatform::~DesktopPlatform() = default;
 

@@ -1,30 +1,63 @@
 #pragma once
 
+#include <QByteArray>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace wordlark {
 
+namespace wayland {
+class WaylandDisplay;
+}
+
 // Chooses the implementations of core's ports for the desktop session and
 // installs them for the object's lifetime. The one place that knows which
-// display servers Wordlark speaks to: X11 today, and X11 windows through
-// XWayland in a Wayland session.
+// display servers Wordlark speaks to: X11, a wlroots compositor natively, and
+// X11 windows through XWayland in other Wayland sessions.
 class DesktopPlatform {
 public:
     enum class Session { x11, wayland };
+    enum class PortSet { x11, wayland };
 
     // The session the environment describes: Wayland when WAYLAND_DISPLAY is
     // set or XDG_SESSION_TYPE is "wayland", else X11.
     static Session sessionFrom(std::string_view waylandDisplay, std::string_view sessionType);
+    // The ports for a session. `requested` is WORDLARK_PLATFORM ("x11" or
+    // "wayland"; anything else chooses by itself), `wlroots` whether the
+    // compositor offers what the Wayland ports need, `qtPlatform` the
+    // QT_QPA_PLATFORM the user set: the ports follow the platform Qt runs on.
+    static PortSet portSetFor(Session session, std::string_view requested, bool wlroots,
+                              std::string_view qtPlatform);
 
-    // Before the QApplication exists: picks Qt's platform for the session.
-    // False, with the reason on standard error, when there is no display the
-    // ports can use.
-    static bool prepare();
-    // After the QApplication exists; none when Qt does not run on X11.
-    static std::unique_ptr<DesktopPlatform> install();
+    // What was learnt before the QApplication existed.
+    class Preparation {
+    public:
+        Preparation();
+        ~Preparation();
+        Preparation(Preparation&&) noexcept;
+        Preparation& operator=(Preparation&&) noexcept;
+
+    private:
+        friend class DesktopPlatform;
+        // Set when the Wayland ports serve: Wordlark's own connection.
+        std::unique_ptr<wayland::WaylandDisplay> m_wayland;
+        bool m_throughXwayland = false;
+    };
+
+    // Before the QApplication exists: picks the ports and Qt's platform for
+    // the session. None, with the reason on standard error, when there is no
+    // display the ports can use.
+    static std::optional<Preparation> prepare();
+    // After the QApplication exists; none when Qt does not run where the
+    // ports were chosen for.
+    static std::unique_ptr<DesktopPlatform> install(Preparation preparation);
     ~DesktopPlatform();
     DesktopPlatform(const DesktopPlatform&) = delete;
+
+    // Hands an activation token from the desktop to the next window that asks
+    // for the keyboard (Wayland's xdg-activation); X11 has no use for it.
+    void useActivationToken(const QByteArray& token);
     DesktopPlatform& operator=(const DesktopPlatform&) = delete;
 
 private:

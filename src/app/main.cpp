@@ -22,6 +22,7 @@ namespace {
 
 using wordlark::CommandLine;
 using Command = wordlark::SingleInstanceService::Command;
+using Request = wordlark::SingleInstanceService::Request;
 
 // Answers what needs no display; none when the program has to go on.
 std::optional<int> answerWithoutDisplay(const CommandLine& commandLine)
@@ -44,19 +45,21 @@ std::optional<int> answerWithoutDisplay(const CommandLine& commandLine)
 }
 
 // The instance that won a race for the lock listens a moment later.
-bool sendWhileStarting(const wordlark::SingleInstanceService& instance, Command command)
+bool sendWhileStarting(const wordlark::SingleInstanceService& instance, const Request& request)
 {
     for (int attempt = 0; attempt < 40; ++attempt) {
-        if (instance.sendToRunningInstance(command))
+        if (instance.sendToRunningInstance(request))
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
 }
 
-void perform(wordlark::AppDelegate& delegate, Command command)
+void perform(wordlark::AppDelegate& delegate, wordlark::DesktopPlatform& platform,
+             const Request& request)
 {
-    switch (command) {
+    platform.useActivationToken(request.activationToken);
+    switch (request.command) {
     case Command::open:
         delegate.showCommandPanel();
         break;
@@ -115,19 +118,27 @@ int main(int argc, char** argv)
     // One Wordlark per session: a later start hands its wish to the first,
     // which needs no display of its own.
     wordlark::SingleInstanceService instance;
-    const Command wish =
-        commandLine.action == CommandLine::Action::command ? commandLine.command : Command::open;
-    if (instance.sendToRunningInstance(wish) || wish == Command::quit)
+    // A desktop that started this program to show a window gave it a token
+    // for taking the keyboard; the window is the running instance's.
+    const Request wish{
+        .command = commandLine.action == CommandLine::Action::command ? commandLine.command
+                                                                      : Command::open,
+        .activationToken = qgetenv("XDG_ACTIVATION_TOKEN"),
+    };
+    if (instance.sendToRunningInstance(wish) || wish.command == Command::quit)
         return 0;
 
     // Without a display QApplication aborts; say why instead.
-    if (!wordlark::DesktopPlatform::prepare())
+    auto preparation = wordlark::DesktopPlatform::prepare();
+    if (!preparation)
         return 1;
     silenceRuntimeFolderWarning();
     QApplication application(argc, argv);
-    // The class of every Wordlark window (WM_CLASS) comes from these names.
+    // The class of every Wordlark window (WM_CLASS) comes from these names;
+    // on Wayland the windows' app_id is the launcher entry's name.
     QApplication::setOrganizationName(QStringLiteral("Wordlark"));
     QApplication::setApplicationName(QStringLiteral("Wordlark"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("wordlark"));
 
     bool commandSocket = true;
     switch (instance.takeLock()) {
@@ -147,7 +158,7 @@ int main(int argc, char** argv)
     }
 
     // The platform outlives the delegate, which leaves it on the way out.
-    const auto platform = wordlark::DesktopPlatform::install();
+    const auto platform = wordlark::DesktopPlatform::install(std::move(*preparation));
     if (!platform)
         return 1;
 
@@ -167,13 +178,13 @@ int main(int argc, char** argv)
 
     // The socket appears once start-up is complete, hot key included.
     if (commandSocket)
-        commandSocket = instance.listen([&delegate](Command command) {
-            perform(delegate, command);
+        commandSocket = instance.listen([&delegate, &platform](const Request& request) {
+            perform(delegate, *platform, request);
         }) == wordlark::SingleInstanceService::ListenResult::listening;
     if (!commandSocket)
         warnWithoutCommandSocket();
 
     if (commandLine.action == CommandLine::Action::command)
-        perform(delegate, commandLine.command);
+        perform(delegate, *platform, wish);
     return QApplication::exec();
 }

@@ -70,6 +70,64 @@ TEST(CommandLineTest, RefusedArgumentsNameTheFirstOneNotUnderstood)
     }
 }
 
+TEST(SingleInstanceRequestTest, TheActivationTokenTravelsWithWhatShowsAWindow)
+{
+    using Command = SingleInstanceService::Command;
+    using Request = SingleInstanceService::Request;
+    const QByteArray longest(200, 'k');
+    struct Case {
+        Request request;
+        QByteArray line;
+    };
+    for (const Case& row : {
+             Case{{Command::open, {}}, "open\n"},
+             Case{{Command::open, "sway-1a2b/c_3:4.5"}, "open sway-1a2b/c_3:4.5\n"},
+             Case{{Command::settings, "t"}, "settings t\n"},
+             Case{{Command::open, longest}, "open " + longest + "\n"},
+         }) {
+        SCOPED_TRACE(row.line.toStdString());
+        EXPECT_EQ(SingleInstanceService::requestText(row.request), row.line);
+        EXPECT_EQ(SingleInstanceService::parseRequest(row.line), row.request);
+    }
+    // Nothing that is not a token is sent as one; quit shows no window.
+    for (const QByteArray& token : {QByteArray(201, 'k'), QByteArray("two words"),
+                                    QByteArray("line\nbreak"), QByteArray("caf\xc3\xa9")})
+        EXPECT_EQ(SingleInstanceService::requestText({Command::open, token}), "open\n");
+    EXPECT_EQ(SingleInstanceService::requestText({Command::quit, "t"}), "quit\n");
+    EXPECT_FALSE(SingleInstanceService::parseRequest("open " + QByteArray(201, 'k') + "\n"));
+    EXPECT_FALSE(SingleInstanceService::parseRequest("quit t\n"));
+}
+
+TEST(DesktopPlatformTest, ThePortsFollowTheUsersChoiceThenWhatTheCompositorOffers)
+{
+    using Session = DesktopPlatform::Session;
+    using PortSet = DesktopPlatform::PortSet;
+    struct Case {
+        Session session;
+        const char* requested;
+        bool wlroots;
+        const char* qtPlatform;
+        PortSet ports;
+    };
+    for (const Case& row : {
+             Case{Session::x11, "", false, "", PortSet::x11},
+             Case{Session::wayland, "", true, "", PortSet::wayland},
+             Case{Session::wayland, "", true, "wayland-egl", PortSet::wayland},
+             // KDE and GNOME for now, through XWayland.
+             Case{Session::wayland, "", false, "", PortSet::x11},
+             // The user's choices win.
+             Case{Session::wayland, "x11", true, "", PortSet::x11},
+             Case{Session::wayland, "", true, "xcb", PortSet::x11},
+             Case{Session::wayland, "wayland", false, "", PortSet::wayland},
+             Case{Session::wayland, "mir", true, "", PortSet::wayland},
+         }) {
+        SCOPED_TRACE(std::string(row.requested) + "/" + row.qtPlatform);
+        EXPECT_EQ(
+            DesktopPlatform::portSetFor(row.session, row.requested, row.wlroots, row.qtPlatform),
+            row.ports);
+    }
+}
+
 TEST(DesktopPlatformTest, TellsAWaylandSessionFromTheEnvironment)
 {
     using Session = DesktopPlatform::Session;

@@ -57,6 +57,10 @@ public:
     {
         return frontmost && frontmost->windowId == target.windowId;
     }
+    bool isOpen(const TargetApplication& target) override
+    {
+        return !closedWindow || *closedWindow != target.windowId;
+    }
     bool activate(const TargetApplication& target) override
     {
         activationRequests.push_back(target);
@@ -79,6 +83,8 @@ public:
     // The window that holds the keyboard focus.
     std::uint64_t keyboardWindow = 0;
     bool acceptActivation = true;
+    // A window that was closed.
+    std::optional<std::uint64_t> closedWindow;
     bool windowManagerRunning = true;
     // Reports the activation from inside activate(), as X11 does without a
     // window manager.
@@ -204,6 +210,15 @@ public:
         });
     }
 
+    std::optional<std::string> compositorBinding(std::uint32_t keyCode,
+                                                 std::uint32_t modifiers) override
+    {
+        if (!compositorCommand)
+            return std::nullopt;
+        return "bind " + std::to_string(keyCode) + " " + std::to_string(modifiers) + " " +
+               *compositorCommand;
+    }
+
     // A press of each registered combination, as the platform's event
     // dispatch would report it.
     void press()
@@ -218,6 +233,8 @@ public:
 
     // Makes the desktop refuse every combination, for this reason.
     std::optional<HotKeyRefusal> refusal;
+    // Makes global keys the compositor's, bound to this command.
+    std::optional<std::string> compositorCommand;
     std::function<void()> onRegister;
 
 private:

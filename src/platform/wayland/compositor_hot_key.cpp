@@ -1,0 +1,52 @@
+#include "compositor_hot_key.h"
+
+#include "shortcut_option.h"
+#include "virtual_key_table.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace wordlark::wayland {
+
+namespace {
+
+// The program as the compositor should start it: by name when that finds this
+// very program on the PATH, else by its full path (a build, say).
+std::string programCommand()
+{
+    const QString running = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("wordlark"));
+    if (!onPath.isEmpty() && QFileInfo(onPath).canonicalFilePath() == running)
+        return "wordlark";
+    return running.isEmpty() ? std::string("wordlark") : running.toStdString();
+}
+
+} // namespace
+
+CompositorHotKey::CompositorHotKey() : m_keymap(xkb::LayoutKeymap::compile("us")) {}
+
+HotKeyPort::Result CompositorHotKey::registerHotKey(std::uint32_t, std::uint32_t,
+                                                    std::function<void()>)
+{
+    return HotKeyRefusal::setInCompositor;
+}
+
+std::optional<std::string> CompositorHotKey::compositorBinding(std::uint32_t keyCode,
+                                                               std::uint32_t modifiers)
+{
+    const auto keyName = xkb::VirtualKeyTable::keyName(keyCode);
+    const auto keycode = keyName && m_keymap ? m_keymap->keycode(*keyName) : std::nullopt;
+    const std::string keysym = keycode ? m_keymap->levelOneKeysymName(*keycode) : std::string();
+    if (keysym.empty())
+        return std::nullopt;
+    std::string combination;
+    for (const auto& [bit, name] :
+         {std::pair{CarbonModifier::command, "Mod4"}, std::pair{CarbonModifier::option, "Mod1"},
+          std::pair{CarbonModifier::control, "Ctrl"}, std::pair{CarbonModifier::shift, "Shift"}})
+        if ((modifiers & bit) != 0)
+            combination += std::string(name) + "+";
+    return "bindsym " + combination + keysym + " exec " + programCommand() + " --open";
+}
+
+} // namespace wordlark::wayland

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "hot_key_port.h"
+#include "layout_keymap.h"
+
+#include <memory>
+
+namespace wordlark::wayland {
+
+// wlroots compositors offer clients no global keys: the user binds
+// `wordlark --open` in the compositor's configuration. Every registration is
+// refused with that reason, and the binding is written out in sway's words
+// (which Hyprland and river users translate as README shows).
+class CompositorHotKey final : public HotKeyPort {
+public:
+    CompositorHotKey();
+
+    Result registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
+                          std::function<void()> onPressed) override;
+    // "bindsym Mod4+Mod1+p exec wordlark --open"; none for a key position
+    // without a name.
+    std::optional<std::string> compositorBinding(std::uint32_t keyCode,
+                                                 std::uint32_t modifiers) override;
+
+private:
+    // Keys are named as sway names them: by the keysym of the key in a US
+    // layout.
+    std::unique_ptr<xkb::LayoutKeymap> m_keymap;
+};
+
+} // namespace wordlark::wayland

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "keystroke_port.h"
+#include "layout_keymap.h"
+
+#include <cstdint>
+#include <memory>
+
+struct zwp_virtual_keyboard_v1;
+
+namespace wordlark::wayland {
+
+class WaylandDisplay;
+
+// Types the paste chord on a virtual keyboard of Wordlark's own
+// (zwp_virtual_keyboard_v1), whose keymap is a plain US one compiled here: the
+// compositor delivers its keys, with that keymap, to whatever holds the
+// keyboard focus, so the chord is the same under every user layout.
+class WaylandKeystroke final : public KeystrokePort {
+public:
+    explicit WaylandKeystroke(WaylandDisplay& display);
+    ~WaylandKeystroke() override;
+
+    // Whether the compositor gave Wordlark a keyboard to type with.
+    bool canType() const { return m_keyboard != nullptr; }
+
+    // The US keymap types every chord.
+    PasteChord typeableChord(PasteChord wanted) override { return wanted; }
+    void sendPaste(PasteChord chord) override;
+
+private:
+    void sendKey(std::uint32_t evdevCode, bool pressed);
+    void sendModifiers(std::uint32_t depressed);
+
+    WaylandDisplay& m_display;
+    std::unique_ptr<xkb::LayoutKeymap> m_keymap;
+    std::unique_ptr<zwp_virtual_keyboard_v1, void (*)(zwp_virtual_keyboard_v1*)> m_keyboard;
+};
+
+} // namespace wordlark::wayland

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "workspace_port.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+struct zwlr_foreign_toplevel_handle_v1;
+struct zwlr_foreign_toplevel_manager_v1;
+
+namespace wordlark::wayland {
+
+class WaylandDisplay;
+
+// The windows of every program, as a wlroots compositor reports them through
+// foreign-toplevel management: which one is activated, activation of one, and
+// a report each time one becomes activated. The protocol names no process,
+// so a target is a window (a number Wordlark gives each one, never reused) and
+// its app_id is the window class.
+class WaylandWorkspace final : public WorkspacePort {
+public:
+    explicit WaylandWorkspace(WaylandDisplay& display);
+    ~WaylandWorkspace() override;
+
+    std::optional<TargetApplication> frontmostApplication() override;
+    bool isActive(const TargetApplication& target) override;
+    bool isOpen(const TargetApplication& target) override;
+    bool activate(const TargetApplication& target) override;
+    ObserverList<const TargetApplication&>& activations() override { return m_activations; }
+    bool reportsActivations() override;
+    // Wordlark's own windows: the compositor tells Qt, not this connection,
+    // where the keyboard is.
+    bool holdsKeyboard(std::uint64_t windowId) override;
+
+    // One window as the compositor reports it (what its listeners fill in).
+    struct Toplevel;
+
+private:
+    void addToplevel(zwlr_foreign_toplevel_handle_v1* handle);
+    void toplevelDone(Toplevel& toplevel);
+    void removeToplevel(Toplevel& toplevel);
+    Toplevel* find(std::uint64_t windowId);
+    static TargetApplication applicationOf(const Toplevel& toplevel);
+
+    WaylandDisplay& m_display;
+    std::map<std::uint64_t, std::unique_ptr<Toplevel>> m_toplevels;
+    std::uint64_t m_nextId = 1;
+    std::optional<std::uint64_t> m_activeId;
+    ObserverList<const TargetApplication&> m_activations;
+};
+
+} // namespace wordlark::wayland
