@@ -86,8 +86,10 @@ SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent, HotKeySe
 {
     m_folderLabel->setObjectName(QStringLiteral("promptFolderLabel"));
     m_shortcutLabel->setObjectName(QStringLiteral("shortcutLabel"));
-    // A shortcut that does not work says so in a sentence.
+    // A shortcut that does not work says so in a sentence; where the
+    // compositor makes global keys, the sentence holds the line to copy.
     m_shortcutLabel->setWordWrap(true);
+    m_shortcutLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_accessibilityLabel->setObjectName(QStringLiteral("accessibilityLabel"));
     m_romanInputToggle->setObjectName(QStringLiteral("romanInputToggle"));
     m_loggingToggle->setObjectName(QStringLiteral("loggingToggle"));
