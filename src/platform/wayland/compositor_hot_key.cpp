@@ -46,7 +46,7 @@ std::optional<std::string> CompositorHotKey::compositorBinding(std::uint32_t key
           std::pair{CarbonModifier::control, "Ctrl"}, std::pair{CarbonModifier::shift, "Shift"}})
         if ((modifiers & bit) != 0)
             combination += std::string(name) + "+";
-    return "bindsym " + combination + keysym + " exec " + programCommand() + " --open";
+    return "bindsym --to-code " + combination + keysym + " exec " + programCommand() + " --open";
 }
 
 } // namespace wordlark::wayland

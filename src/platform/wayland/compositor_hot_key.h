@@ -17,8 +17,9 @@ public:
 
     Result registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
                           std::function<void()> onPressed) override;
-    // "bindsym Mod4+Mod1+p exec wordlark --open"; none for a key position
-    // without a name.
+    // "bindsym --to-code Mod4+Mod1+p exec wordlark --open" (--to-code: the
+    // key stays on its position under every layout, as shortcuts do); none
+    // for a key position without a name.
     std::optional<std::string> compositorBinding(std::uint32_t keyCode,
                                                  std::uint32_t modifiers) override;
 
