@@ -132,10 +132,4 @@ bool X11Keymap::isChangeEvent(const xcb_generic_event_t& event) const
     return false;
 }
 
-bool isLatinLetter(xkb_keysym_t keysym)
-{
-    return (keysym >= XKB_KEY_a && keysym <= XKB_KEY_z) ||
-           (keysym >= XKB_KEY_A && keysym <= XKB_KEY_Z);
-}
-
 } // namespace wordlark::x11

@@ -56,7 +56,4 @@ private:
     bool m_stale = true;
 };
 
-// a...z or A...Z.
-bool isLatinLetter(xkb_keysym_t keysym);
-
 } // namespace wordlark::x11

@@ -1,5 +1,6 @@
 #include "x11_keystroke.h"
 
+#include "latin_letters.h"
 #include "modifier_mapping.h"
 #include "x11_display.h"
 #include "xcb_reply.h"
@@ -63,7 +64,7 @@ std::optional<xcb_keycode_t> keyForV(X11Keymap& keymap)
     // No v anywhere: the V position, if some group has a Latin letter there.
     if (const auto position = keymap.keycode("AB04")) {
         for (std::uint32_t group = 0; group < groups; ++group) {
-            if (isLatinLetter(keymap.levelOneKeysym(*position, group)))
+            if (xkb::isLatinLetter(keymap.levelOneKeysym(*position, group)))
                 return position;
         }
     }
