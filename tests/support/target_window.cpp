@@ -5,7 +5,7 @@
 //   --ready FILE   the window id in decimal, once the window is on screen
 //   --events FILE  one line per key press (modifiers aside) and text change with the time in
 //                  nanoseconds on the monotonic clock ("key 123", "text 456")
-//   --class NAME   the class half of WM_CLASS
+//   --class NAME   the class half of WM_CLASS, and the app_id under Wayland
 //   --title TEXT   the window title
 
 #include <QApplication>
@@ -105,8 +105,10 @@ int main(int argc, char** argv)
     parser.addOptions({textOption, readyOption, eventsOption, classOption, titleOption});
     parser.process(application);
 
-    // Qt takes the class half of WM_CLASS from the application name.
+    // Qt takes the class half of WM_CLASS from the application name, and the
+    // Wayland app_id from the desktop file name.
     QCoreApplication::setApplicationName(parser.value(classOption));
+    QGuiApplication::setDesktopFileName(parser.value(classOption));
 
     EventLog log(parser.value(eventsOption));
     const QString textPath = parser.value(textOption);

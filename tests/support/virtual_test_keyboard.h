@@ -1,0 +1,74 @@
+#pragma once
+
+#include "virtual-keyboard-unstable-v1-client-protocol.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <wayland-client.h>
+#include <xkbcommon/xkbcommon.h>
+
+namespace wordlark::test {
+
+// A keyboard of the compositor's seat for as long as the object lives: a
+// zwp_virtual_keyboard_v1 on a Wayland connection of its own ($WAYLAND_DISPLAY)
+// with a keymap built by xkbcommon from layout names ("us", "us,ru"). Keys are
+// those of the first layout, about 5 ms apart (sway drops faster ones); each
+// call returns once the compositor has handled its events.
+class VirtualTestKeyboard {
+public:
+    // Sway takes the layout from each modifiers message the keyboard sends;
+    // with several layouts, the keyboard asks this what sway has active now,
+    // so that a modifier does not undo a layout switch made through IPC.
+    using ActiveLayoutReader = std::function<std::uint32_t()>;
+
+    explicit VirtualTestKeyboard(const std::string& layouts = "us",
+                                 ActiveLayoutReader activeLayout = {});
+    VirtualTestKeyboard(const VirtualTestKeyboard&) = delete;
+    VirtualTestKeyboard& operator=(const VirtualTestKeyboard&) = delete;
+
+    // Presses and releases a combination of modifiers (Super, Alt, Ctrl,
+    // Shift) and one key named as xkbcommon names keysyms: "Super+Alt+p",
+    // "Return", "Escape", "Tab", "Ctrl+v".
+    void press(std::string_view combination);
+    // Types plain ASCII text (a line feed is Return).
+    void type(std::string_view text);
+
+private:
+    struct Key {
+        std::uint32_t keycode = 0; // xkb's, evdev's plus 8
+        bool shifted = false;
+    };
+
+    Key keyFor(std::uint32_t keysym) const;
+    void sendKey(std::uint32_t keycode, bool down);
+    void sendModifiersIfChanged(std::uint32_t layout);
+    void pause();
+
+    // Ends each Wayland and xkbcommon object the keyboard holds.
+    struct Releaser {
+        void operator()(wl_display* display) const;
+        void operator()(wl_seat* seat) const;
+        void operator()(zwp_virtual_keyboard_manager_v1* manager) const;
+        void operator()(zwp_virtual_keyboard_v1* keyboard) const;
+        void operator()(xkb_context* context) const;
+        void operator()(xkb_keymap* keymap) const;
+        void operator()(xkb_state* state) const;
+    };
+    template <typename T> using Owned = std::unique_ptr<T, Releaser>;
+
+    // Declared in the order of creation, so that they go in reverse.
+    Owned<wl_display> m_display;
+    Owned<wl_seat> m_seat;
+    Owned<zwp_virtual_keyboard_manager_v1> m_manager;
+    Owned<zwp_virtual_keyboard_v1> m_keyboard;
+    Owned<xkb_context> m_context;
+    Owned<xkb_keymap> m_keymap;
+    Owned<xkb_state> m_state;
+    ActiveLayoutReader m_activeLayout;
+    std::uint32_t m_sentModifiers = 0;
+};
+
+} // namespace wordlark::test

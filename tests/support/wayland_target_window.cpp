@@ -1,0 +1,98 @@
+#include "wayland_target_window.h"
+
+#include "sway_session.h"
+
+#include <stdexcept>
+
+namespace wordlark::test {
+
+namespace {
+
+// argv: text file, ready file, app_id. GTK takes the Wayland app_id from the
+// program name. The text is saved as UTF-8, exactly as the view holds it.
+constexpr const char* gtkScript = R"(
+import os
+import sys
+
+from gi.repository import GLib
+
+text_path, ready_path, app_id = sys.argv[1:4]
+GLib.set_prgname(app_id)
+
+import gi
+gi.require_version("Gtk", "3.0")
+from gi.repository import Gtk
+
+
+def save(*_):
+    start, end = text.get_bounds()
+    part = text_path + ".part"
+    with open(part, "w", encoding="utf-8", newline="") as file:
+        file.write(text.get_text(start, end, True))
+    os.replace(part, text_path)
+
+
+def announce(*_):
+    with open(ready_path, "w") as file:
+        file.write("ready")
+    return False
+
+
+window = Gtk.Window(title=app_id + " window")
+window.set_default_size(400, 200)
+view = Gtk.TextView()
+text = view.get_buffer()
+text.connect("changed", save)
+save()
+window.add(view)
+window.connect("destroy", Gtk.main_quit)
+window.connect("map-event", announce)
+window.show_all()
+view.grab_focus()
+Gtk.main()
+)";
+
+} // namespace
+
+WaylandTargetWindow::WaylandTargetWindow(SwaySession& sway, Toolkit toolkit, std::string appId)
+    : m_appId(std::move(appId))
+{
+    const auto textFile = m_folder.path() / "text";
+    const auto ready = m_folder.path() / "ready";
+    std::vector<std::string> argv;
+    if (toolkit == Toolkit::qt) {
+        argv = {WORDLARK_TARGET_WINDOW, "--class", m_appId,           "--title",
+                m_appId + " window",    "--text",  textFile.string(), "--ready",
+                ready.string()};
+    } else {
+        const auto script = m_folder.write("target.py", gtkScript);
+        argv = {"python3", script.string(), textFile.string(), ready.string(), m_appId};
+    }
+    m_process = std::make_unique<ChildProcess>(argv);
+    m_pid = m_process->pid();
+    if (!waitUntil([&] { return !readFile(ready).empty() || !m_process->isRunning(); },
+                   std::chrono::seconds(30)) ||
+        readFile(ready).empty())
+        throw std::runtime_error(std::string("the ") + toolkitName(toolkit) + " target " + m_appId +
+                                 " did not appear");
+    if (!sway.waitForFocus(m_appId))
+        throw std::runtime_error(std::string("the ") + toolkitName(toolkit) + " target " + m_appId +
+                                 " did not get the focus; " + sway.focusedAppId() + " has it");
+}
+
+std::string WaylandTargetWindow::text() const
+{
+    return readFile(m_folder.path() / "text");
+}
+
+void WaylandTargetWindow::quit()
+{
+    m_process->stop();
+}
+
+const char* toolkitName(WaylandTargetWindow::Toolkit toolkit)
+{
+    return toolkit == WaylandTargetWindow::Toolkit::qt ? "Qt" : "GTK";
+}
+
+} // namespace wordlark::test

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "child_process.h"
+#include "temporary_folder.h"
+
+#include <memory>
+#include <string>
+
+namespace wordlark::test {
+
+class SwaySession;
+
+// A native Wayland window with one text field to paste into, started under
+// the test's sway: the Qt target (wordlark_target_window) or a GTK 3 text
+// view. The constructor returns once the window has the keyboard focus.
+// Every change of the text is written to a file the test reads.
+class WaylandTargetWindow {
+public:
+    enum class Toolkit { qt, gtk };
+
+    WaylandTargetWindow(SwaySession& sway, Toolkit toolkit, std::string appId);
+    WaylandTargetWindow(const WaylandTargetWindow&) = delete;
+    WaylandTargetWindow& operator=(const WaylandTargetWindow&) = delete;
+
+    const std::string& appId() const { return m_appId; }
+    pid_t pid() const { return m_pid; }
+    // The field's whole text now.
+    std::string text() const;
+    // Ends the program; its window goes with it.
+    void quit();
+
+private:
+    std::string m_appId;
+    TemporaryFolder m_folder;
+    std::unique_ptr<ChildProcess> m_process;
+    pid_t m_pid = 0;
+};
+
+const char* toolkitName(WaylandTargetWindow::Toolkit toolkit);
+
+} // namespace wordlark::test
