@@ -6,7 +6,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <algorithm>
 #include <charconv>
 #include <xkbcommon/xkbcommon.h>
 
@@ -20,18 +19,6 @@ struct ContextDeleter {
 struct KeymapDeleter {
     void operator()(xkb_keymap* keymap) const { xkb_keymap_unref(keymap); }
 };
-
-// Sway's strings go into commands inside double quotes.
-std::string quoted(const std::string& text)
-{
-    std::string result = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\')
-            result += '\\';
-        result += c;
-    }
-    return result + '"';
-}
 
 } // namespace
 
@@ -88,22 +75,9 @@ void SwayInputSource::select(const SourceId& source)
     const auto layout = layoutOf(source, *keyboard);
     if (!layout)
         return;
-    // Every keyboard with the same layouts follows, each named on its own:
-    // sway refuses a switch for a whole group of keyboards (type:keyboard)
-    // when one of them, such as a single-layout virtual keyboard, lacks the
-    // layout.
-    std::vector<std::string> identifiers;
-    for (const Keyboard& other : all) {
-        if (other.layouts == keyboard->layouts && std::find(identifiers.begin(), identifiers.end(),
-                                                            other.identifier) == identifiers.end())
-            identifiers.push_back(other.identifier);
-    }
-    std::string command;
-    for (const auto& identifier : identifiers) {
-        if (!command.empty())
-            command += "; ";
-        command += "input " + quoted(identifier) + " xkb_switch_layout " + std::to_string(*layout);
-    }
+    // Every keyboard switches: a keyboard with fewer layouts, such as a
+    // virtual one, stays on its only layout.
+    const std::string command = "input type:keyboard xkb_switch_layout " + std::to_string(*layout);
     // The reply is not examined: a refused switch leaves the keyboard as it was.
     SwayIpc(*m_socketPath).request(SwayIpc::MessageType::runCommand, command);
 }
@@ -123,7 +97,6 @@ std::vector<SwayInputSource::Keyboard> SwayInputSource::keyboards()
         if (input.value("type").toString() != "keyboard")
             continue;
         Keyboard keyboard;
-        keyboard.identifier = input.value("identifier").toString().toStdString();
         for (const QJsonValue& name : input.value("xkb_layout_names").toArray())
             keyboard.layouts.push_back(name.toString().toStdString());
         keyboard.activeLayout =

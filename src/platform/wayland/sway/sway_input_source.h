@@ -34,7 +34,6 @@ public:
 
 private:
     struct Keyboard {
-        std::string identifier;
         std::vector<std::string> layouts;
         std::uint32_t activeLayout = 0;
     };
