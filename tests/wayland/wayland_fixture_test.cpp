@@ -56,5 +56,16 @@ TEST(SwayBindingTest, ACombinationRunsTheBoundCommand)
     ASSERT_TRUE(testSway().runCommand("unbindsym Mod4+Mod1+p"));
 }
 
+// Sway takes the layout from the keyboard's modifiers messages: a
+// combination pressed after an IPC switch must not switch the layout back.
+TEST(VirtualTestKeyboardTest, ModifiersKeepTheLayoutSwayHasActive)
+{
+    VirtualTestKeyboard keyboard("us,ru", [] { return testSway().activeLayout().value_or(0); });
+    ASSERT_TRUE(testSway().runCommand("input type:keyboard xkb_switch_layout 1"));
+    keyboard.press("Super+Alt+F12");
+    keyboard.type("A");
+    EXPECT_EQ(testSway().activeLayout(), 1u);
+}
+
 } // namespace
 } // namespace wordlark::test
