@@ -1,6 +1,9 @@
 // Sway's keyboard layouts as input sources, against a real headless sway whose
 // keyboard is the test's virtual one with the layouts "us,ru".
 
+#include "fake_platform.h"
+#include "input_source_service.h"
+#include "platform.h"
 #include "posix_handles.h"
 #include "sway_input_source.h"
 #include "sway_session.h"
@@ -120,6 +123,40 @@ TEST_F(SwayInputSourceTest, SelectIgnoresIdsOfNoLayout)
     for (const std::string source : {"0:Russian", "2:Russian", "1", ":Russian", "x:Russian", ""}) {
         sources.select(source);
         EXPECT_EQ(activeLayout(), 1u) << source;
+    }
+}
+
+// The core's service on this port: the first Latin layout while the panel is
+// open, the user's layout back afterwards.
+TEST_F(SwayInputSourceTest, TheServiceSwitchesToTheFirstLatinLayoutAndBack)
+{
+    const struct {
+        const char* otherKeyboard; // with more layouts than the suite's: it speaks for the seat
+        std::uint32_t userLayout;
+        std::uint32_t panelLayout;
+        const char* logLine;
+    } cases[] = {
+        {nullptr, 1, 0, "input source switched to roman"},
+        {"ru,fr(azerty),gr", 2, 1, "input source switched to roman"},
+        {"ru,gr,ua", 1, 1, "input source switch failed: roman input source not found"},
+    };
+    for (const auto& [otherKeyboard, userLayout, panelLayout, logLine] : cases) {
+        const std::string name = otherKeyboard ? otherKeyboard : "us,ru";
+        FakePlatform platform;
+        platform.enableLogging();
+        const Platform::Installation swayInputSource{
+            PlatformPorts{.preferences = &platform.preferences, .inputSource = &sources}};
+        const auto other = otherKeyboard ? std::make_unique<VirtualTestKeyboard>(otherKeyboard)
+                                         : std::unique_ptr<VirtualTestKeyboard>();
+        ASSERT_TRUE(testSway().runCommand("input type:keyboard xkb_switch_layout " +
+                                          std::to_string(userLayout)));
+        InputSourceService service;
+        service.switchToRomanInputSourceIfNeeded();
+        EXPECT_EQ(activeLayout(), panelLayout) << name;
+        service.restoreInputSourceIfNeeded();
+        EXPECT_EQ(activeLayout(), userLayout) << name;
+        EXPECT_EQ(platform.logLines(), (std::vector<std::string>{logLine, "input source restored"}))
+            << name;
     }
 }
 
