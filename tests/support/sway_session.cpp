@@ -119,13 +119,17 @@ bool SwaySession::waitForFocus(const std::string& appId, std::chrono::millisecon
 std::optional<std::uint32_t> SwaySession::activeLayout()
 {
     const QByteArray inputs = QByteArray::fromStdString(query("get_inputs"));
+    std::optional<std::uint32_t> active;
+    qsizetype most = 1;
     for (const QJsonValue& value : QJsonDocument::fromJson(inputs).array()) {
         const QJsonObject input = value.toObject();
-        if (input.value("type").toString() == "keyboard" &&
-            input.value("xkb_layout_names").toArray().size() > 1)
-            return static_cast<std::uint32_t>(input.value("xkb_active_layout_index").toInt());
+        const qsizetype layouts = input.value("xkb_layout_names").toArray().size();
+        if (input.value("type").toString() == "keyboard" && layouts > most) {
+            most = layouts;
+            active = static_cast<std::uint32_t>(input.value("xkb_active_layout_index").toInt());
+        }
     }
-    return std::nullopt;
+    return active;
 }
 
 bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)

@@ -43,8 +43,8 @@ public:
     // Waits until the window with the app_id has the focus; whether it got it in time.
     bool waitForFocus(const std::string& appId,
                       std::chrono::milliseconds timeout = std::chrono::seconds(10));
-    // The active layout of the first keyboard with more than one layout, as
-    // sway reports it; none when no keyboard has several.
+    // The active layout, as sway reports it, of the keyboard with the most
+    // layouts (the first of equals); none when no keyboard has several.
     std::optional<std::uint32_t> activeLayout();
 
 private:

@@ -75,8 +75,8 @@ void SwayInputSource::select(const SourceId& source)
     const auto layout = layoutOf(source, *keyboard);
     if (!layout)
         return;
-    // Every keyboard switches: a keyboard with fewer layouts, such as a
-    // virtual one, stays on its only layout.
+    // Every keyboard is told: sway switches those that have the layout even
+    // when another, such as a single-layout virtual keyboard, lacks it.
     const std::string command = "input type:keyboard xkb_switch_layout " + std::to_string(*layout);
     // The reply is not examined: a refused switch leaves the keyboard as it was.
     SwayIpc(*m_socketPath).request(SwayIpc::MessageType::runCommand, command);
