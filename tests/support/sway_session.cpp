@@ -55,8 +55,16 @@ SwaySession::SwaySession(const std::vector<std::string>& configLines)
     const auto runtime = m_runtimeFolder.path();
     const auto ready = runtime / "ready";
     const auto config = m_runtimeFolder.write("config", configuration(ready, configLines));
-    m_environment.push_back(
-        std::make_unique<ScopedEnvironment>("XDG_RUNTIME_DIR", runtime.string()));
+    // Set before sway starts, so that the programs it runs (exec lines,
+    // bindings) are native Wayland clients too; sway adds the rest.
+    for (const auto& [name, value] :
+         std::vector<std::pair<std::string, std::optional<std::string>>>{
+             {"XDG_RUNTIME_DIR", runtime.string()},
+             {"XDG_SESSION_TYPE", "wayland"},
+             {"QT_QPA_PLATFORM", "wayland"},
+             {"GDK_BACKEND", "wayland"},
+             {"DISPLAY", std::nullopt}})
+        m_environment.push_back(std::make_unique<ScopedEnvironment>(name, value));
     m_sway = std::make_unique<ChildProcess>(std::vector<std::string>{
         "sh", "-c",
         "WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman "
@@ -70,15 +78,9 @@ SwaySession::SwaySession(const std::vector<std::string>& configLines)
     std::getline(lines, m_waylandDisplay);
     std::getline(lines, m_ipcSocket);
 
-    for (const auto& [name, value] :
-         std::vector<std::pair<std::string, std::optional<std::string>>>{
-             {"WAYLAND_DISPLAY", m_waylandDisplay},
-             {"SWAYSOCK", m_ipcSocket},
-             {"XDG_SESSION_TYPE", "wayland"},
-             {"QT_QPA_PLATFORM", "wayland"},
-             {"GDK_BACKEND", "wayland"},
-             {"DISPLAY", std::nullopt}})
-        m_environment.push_back(std::make_unique<ScopedEnvironment>(name, value));
+    m_environment.push_back(
+        std::make_unique<ScopedEnvironment>("WAYLAND_DISPLAY", m_waylandDisplay));
+    m_environment.push_back(std::make_unique<ScopedEnvironment>("SWAYSOCK", m_ipcSocket));
 }
 
 SwaySession::~SwaySession()
