@@ -25,8 +25,9 @@ fi
 
 user=wordlark-test
 
-# ctest may run several programs at once: one of them creates the user.
-exec {lock}>/run/lock/wordlark-test-user.lock
+# ctest may run several programs at once: one of them creates the user,
+# holding a lock on this script.
+exec {lock}<"${BASH_SOURCE[0]}"
 flock "$lock"
 if ! id -u "$user" >/dev/null 2>&1; then
     useradd --system --user-group --no-create-home --home-dir /nonexistent \
