@@ -72,10 +72,11 @@ chown "$user:$user" "$home"
 cleanup() { rm -rf "$home"; }
 trap cleanup EXIT
 
-# Started in the background so that ctest's timeout (SIGTERM) reaches it.
+# Started in the background so that a SIGTERM for the wrapper reaches the
+# program; it gets one, too, when the wrapper is killed outright.
 env -i HOME="$home" USER="$user" LOGNAME="$user" PATH=/usr/local/bin:/usr/bin:/bin \
     LANG=C.UTF-8 TMPDIR=/tmp \
-    setpriv --reuid="$user" --regid="$user" --init-groups -- "$@" &
+    setpriv --reuid="$user" --regid="$user" --init-groups --pdeathsig TERM -- "$@" &
 child=$!
 trap 'kill -TERM "$child" 2>/dev/null' TERM INT
 status=0

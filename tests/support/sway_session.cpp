@@ -65,8 +65,10 @@ SwaySession::SwaySession(const std::vector<std::string>& configLines)
              {"GDK_BACKEND", "wayland"},
              {"DISPLAY", std::nullopt}})
         m_environment.push_back(std::make_unique<ScopedEnvironment>(name, value));
+    // Sway ends with this process even when it is killed outright (a test
+    // timeout); its clients end with it.
     m_sway = std::make_unique<ChildProcess>(std::vector<std::string>{
-        "sh", "-c",
+        "setpriv", "--pdeathsig", "TERM", "--", "sh", "-c",
         "WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman "
         "WLR_HEADLESS_OUTPUTS=1 exec sway -c \"$1\" >\"$2\" 2>&1",
         "sh", config.string(), (runtime / "sway.log").string()});
