@@ -1,5 +1,6 @@
 #include "virtual_test_keyboard.h"
 
+#include "layout_keymap.h"
 #include "posix_handles.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 
@@ -80,22 +81,17 @@ VirtualTestKeyboard::VirtualTestKeyboard(const std::string& layouts,
     if (!m_seat || !m_manager)
         throw std::runtime_error("the compositor offers no seat or no virtual keyboard");
 
-    m_context.reset(xkb_context_new(XKB_CONTEXT_NO_FLAGS));
-    const xkb_rule_names names{"evdev", "pc105", layouts.c_str(), "", ""};
-    if (m_context)
-        m_keymap.reset(
-            xkb_keymap_new_from_names(m_context.get(), &names, XKB_KEYMAP_COMPILE_NO_FLAGS));
+    m_keymap = xkb::LayoutKeymap::compile(layouts);
     if (!m_keymap)
         throw std::runtime_error("xkbcommon cannot build a keymap for " + layouts);
-    m_state.reset(xkb_state_new(m_keymap.get()));
+    m_state.reset(xkb_state_new(m_keymap->keymap()));
 
     // The compositor maps the keymap from a file: a memory file with the
     // text and its final NUL.
-    const std::unique_ptr<char, decltype(&std::free)> text(
-        xkb_keymap_get_as_string(m_keymap.get(), XKB_KEYMAP_FORMAT_TEXT_V1), &std::free);
-    const std::size_t size = std::strlen(text.get()) + 1;
+    const std::string text = m_keymap->text();
+    const std::size_t size = text.size() + 1;
     const FileDescriptor file(::memfd_create("wordlark-test-keymap", MFD_CLOEXEC));
-    if (!file.valid() || ::write(file.get(), text.get(), size) != static_cast<ssize_t>(size))
+    if (!file.valid() || ::write(file.get(), text.c_str(), size) != static_cast<ssize_t>(size))
         throw std::runtime_error("cannot write the keymap for the compositor");
     m_keyboard.reset(
         zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(m_manager.get(), m_seat.get()));
@@ -104,6 +100,8 @@ VirtualTestKeyboard::VirtualTestKeyboard(const std::string& layouts,
     if (wl_display_roundtrip(m_display.get()) < 0)
         throw std::runtime_error("the compositor refused the virtual keyboard");
 }
+
+VirtualTestKeyboard::~VirtualTestKeyboard() = default;
 
 void VirtualTestKeyboard::press(std::string_view combination)
 {
@@ -170,11 +168,12 @@ void VirtualTestKeyboard::type(std::string_view text)
 
 VirtualTestKeyboard::Key VirtualTestKeyboard::keyFor(std::uint32_t keysym) const
 {
-    const xkb_keycode_t last = xkb_keymap_max_keycode(m_keymap.get());
-    for (xkb_keycode_t key = xkb_keymap_min_keycode(m_keymap.get()); key <= last; ++key) {
+    const xkb_keycode_t last = xkb_keymap_max_keycode(m_keymap->keymap());
+    for (xkb_keycode_t key = xkb_keymap_min_keycode(m_keymap->keymap()); key <= last; ++key) {
         for (xkb_level_index_t level = 0; level < 2; ++level) {
             const xkb_keysym_t* symbols = nullptr;
-            if (xkb_keymap_key_get_syms_by_level(m_keymap.get(), key, 0, level, &symbols) == 1 &&
+            if (xkb_keymap_key_get_syms_by_level(m_keymap->keymap(), key, 0, level, &symbols) ==
+                    1 &&
                 symbols[0] == keysym)
                 return Key{key, level == 1};
         }
@@ -233,16 +232,6 @@ void VirtualTestKeyboard::Releaser::operator()(zwp_virtual_keyboard_manager_v1* 
 void VirtualTestKeyboard::Releaser::operator()(zwp_virtual_keyboard_v1* keyboard) const
 {
     zwp_virtual_keyboard_v1_destroy(keyboard);
-}
-
-void VirtualTestKeyboard::Releaser::operator()(xkb_context* context) const
-{
-    xkb_context_unref(context);
-}
-
-void VirtualTestKeyboard::Releaser::operator()(xkb_keymap* keymap) const
-{
-    xkb_keymap_unref(keymap);
 }
 
 void VirtualTestKeyboard::Releaser::operator()(xkb_state* state) const

@@ -10,6 +10,10 @@
 #include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
+namespace wordlark::xkb {
+class LayoutKeymap;
+}
+
 namespace wordlark::test {
 
 // A keyboard of the compositor's seat for as long as the object lives: a
@@ -26,6 +30,7 @@ public:
 
     explicit VirtualTestKeyboard(const std::string& layouts = "us",
                                  ActiveLayoutReader activeLayout = {});
+    ~VirtualTestKeyboard();
     VirtualTestKeyboard(const VirtualTestKeyboard&) = delete;
     VirtualTestKeyboard& operator=(const VirtualTestKeyboard&) = delete;
 
@@ -53,8 +58,6 @@ private:
         void operator()(wl_seat* seat) const;
         void operator()(zwp_virtual_keyboard_manager_v1* manager) const;
         void operator()(zwp_virtual_keyboard_v1* keyboard) const;
-        void operator()(xkb_context* context) const;
-        void operator()(xkb_keymap* keymap) const;
         void operator()(xkb_state* state) const;
     };
     template <typename T> using Owned = std::unique_ptr<T, Releaser>;
@@ -64,8 +67,7 @@ private:
     Owned<wl_seat> m_seat;
     Owned<zwp_virtual_keyboard_manager_v1> m_manager;
     Owned<zwp_virtual_keyboard_v1> m_keyboard;
-    Owned<xkb_context> m_context;
-    Owned<xkb_keymap> m_keymap;
+    std::unique_ptr<xkb::LayoutKeymap> m_keymap;
     Owned<xkb_state> m_state;
     ActiveLayoutReader m_activeLayout;
     std::uint32_t m_sentModifiers = 0;

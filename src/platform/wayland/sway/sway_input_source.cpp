@@ -1,26 +1,15 @@
 #include "sway_input_source.h"
 
 #include "latin_letters.h"
+#include "layout_keymap.h"
 #include "sway_ipc.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <charconv>
-#include <xkbcommon/xkbcommon.h>
 
 namespace wordlark::wayland {
-
-namespace {
-
-struct ContextDeleter {
-    void operator()(xkb_context* context) const { xkb_context_unref(context); }
-};
-struct KeymapDeleter {
-    void operator()(xkb_keymap* keymap) const { xkb_keymap_unref(keymap); }
-};
-
-} // namespace
 
 SwayInputSource::SwayInputSource(std::optional<std::string> socketPath)
     : m_socketPath(std::move(socketPath))
@@ -146,14 +135,9 @@ bool SwayInputSource::describesLatinLayout(const std::string& description)
         m_registry = std::make_unique<LayoutRegistry>();
     bool latin = false;
     if (const auto names = m_registry->find(description)) {
-        const std::unique_ptr<xkb_context, ContextDeleter> context(
-            xkb_context_new(XKB_CONTEXT_NO_FLAGS));
-        const xkb_rule_names rules{nullptr, nullptr, names->layout.c_str(), names->variant.c_str(),
-                                   nullptr};
-        const std::unique_ptr<xkb_keymap, KeymapDeleter> keymap(
-            context ? xkb_keymap_new_from_names(context.get(), &rules, XKB_KEYMAP_COMPILE_NO_FLAGS)
-                    : nullptr);
-        latin = xkb::layoutTypesLatinLetters(keymap.get(), 0);
+        const auto keymap = xkb::LayoutKeymap::compile(
+            names->variant.empty() ? names->layout : names->layout + "(" + names->variant + ")");
+        latin = keymap && xkb::layoutTypesLatinLetters(keymap->keymap(), 0);
     }
     m_latinByDescription.emplace(description, latin);
     return latin;
