@@ -63,7 +63,8 @@ SwaySession::SwaySession(const std::vector<std::string>& configLines)
              {"XDG_SESSION_TYPE", "wayland"},
              {"QT_QPA_PLATFORM", "wayland"},
              {"GDK_BACKEND", "wayland"},
-             {"DISPLAY", std::nullopt}})
+             {"DISPLAY", std::nullopt},
+             {"WAYLAND_SOCKET", std::nullopt}})
         m_environment.push_back(std::make_unique<ScopedEnvironment>(name, value));
     // Sway ends with this process even when it is killed outright (a test
     // timeout); its clients end with it.

@@ -19,7 +19,7 @@ namespace wordlark::test {
 // requests. While the object lives, the process's environment points
 // programs the test starts at it as native Wayland clients (WAYLAND_DISPLAY,
 // SWAYSOCK, XDG_RUNTIME_DIR, XDG_SESSION_TYPE, QT_QPA_PLATFORM, GDK_BACKEND;
-// DISPLAY unset). Sway refuses to run as root: see run_as_test_user.sh.
+// DISPLAY and WAYLAND_SOCKET unset). Sway refuses to run as root: see run_as_test_user.sh.
 class SwaySession {
 public:
     // Lines added to the configuration, such as
