@@ -7,6 +7,8 @@
 #include "qt_file_opener.h"
 #include "qt_main_queue.h"
 #include "qt_preferences.h"
+#include "sway_input_source.h"
+#include "sway_ipc.h"
 #include "unavailable_input_source.h"
 #include "wayland_accessibility.h"
 #include "wayland_display.h"
@@ -45,6 +47,15 @@ std::string environment(const char* name)
     return qgetenv(name).toStdString();
 }
 
+// Layouts are switched through sway's IPC; other wlroots compositors offer
+// no common way.
+std::unique_ptr<InputSourcePort> waylandInputSource()
+{
+    if (auto socket = wayland::SwayIpc::socketPathFromEnvironment())
+        return std::make_unique<wayland::SwayInputSource>(std::move(socket));
+    return std::make_unique<wayland::UnavailableInputSource>();
+}
+
 } // namespace
 
 namespace {
@@ -73,7 +84,8 @@ struct X11PortSet {
 struct WaylandPortSet {
     explicit WaylandPortSet(std::unique_ptr<wayland::WaylandDisplay> waylandDisplay)
         : display(std::move(waylandDisplay)), workspace(*display), keystroke(*display),
-          accessibility(keystroke)
+          accessibility(keystroke), ownedInputSource(waylandInputSource()),
+          inputSource(*ownedInputSource)
     {
     }
 
@@ -86,7 +98,8 @@ struct WaylandPortSet {
     wayland::WaylandAccessibility accessibility;
     QtMainQueue mainQueue;
     QtFileOpener fileOpener;
-    wayland::UnavailableInputSource inputSource;
+    std::unique_ptr<InputSourcePort> ownedInputSource;
+    InputSourcePort& inputSource;
     wayland::CompositorHotKey hotKey;
     wayland::WaylandKeyMonitor keyMonitor;
 };

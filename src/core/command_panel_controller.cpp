@@ -11,7 +11,7 @@ CommandPanelController::CommandPanelController(const WindowFactory& makeWindow)
     // The model and the window live inside the controller, so neither calls
     // back into one that is gone.
     m_model.setOnFinished([this] { dismiss(); });
-    m_model.setOnCancelled([this] { dismiss(); });
+    m_model.setOnCancelled([this] { cancel(); });
     if (m_window)
         m_window->setOnKeyboardChange([this] { keyboardMayHaveChanged(); });
 }
@@ -46,6 +46,19 @@ void CommandPanelController::dismiss()
     }
     if (m_window)
         m_window->hide();
+}
+
+void CommandPanelController::cancel()
+{
+    // Who gets the keyboard after the panel is the desktop's choice, and sway
+    // picks another floating window than the one the user came from. A panel
+    // that held the keyboard hands it back to the target itself.
+    WorkspacePort& workspace = Platform::workspace();
+    const bool heldKeyboard = m_window && workspace.holdsKeyboard(m_window->windowId());
+    dismiss();
+    const auto& target = m_model.targetApplication();
+    if (heldKeyboard && target && workspace.isOpen(*target))
+        workspace.activate(*target);
 }
 
 void CommandPanelController::keyboardMayHaveChanged()

@@ -43,6 +43,8 @@ public:
         "Wordlark does not have the keyboard. Click here to type.";
 
 private:
+    // Escape or a close: dismissed, and the keyboard back to the target.
+    void cancel();
     // The user's input source is switched only while the panel holds the
     // keyboard: keys that go elsewhere keep the user's layout.
     void keyboardMayHaveChanged();

@@ -66,6 +66,34 @@ TEST_F(CommandPanelControllerTest, AsksForTheKeyboardAsAPagerWould)
     EXPECT_EQ(platform.workspace.activationRequests[0].windowId, 0x4200007u);
 }
 
+TEST_F(CommandPanelControllerTest, CancellingGivesTheKeyboardBackToTheTargetOnlyIfThePanelHeldIt)
+{
+    const TargetApplication editor{.windowId = 0x500001, .processId = 7, .windowClass = "Gedit"};
+    struct Case {
+        const char* name;
+        bool panelHoldsKeyboard;
+        bool targetOpen;
+        bool targetActivated;
+    };
+    for (const Case& row :
+         {Case{"held", true, true, true}, Case{"the user clicked elsewhere", false, true, false},
+          Case{"the target closed", true, false, false}}) {
+        SCOPED_TRACE(row.name);
+        controller.show(editor);
+        window->keyboard(row.panelHoldsKeyboard);
+        platform.workspace.closedWindow =
+            row.targetOpen ? std::nullopt : std::optional<std::uint64_t>(editor.windowId);
+        platform.workspace.activationRequests.clear();
+
+        controller.model().onCancelled()();
+
+        EXPECT_FALSE(window->visible);
+        EXPECT_EQ(platform.workspace.activationRequests,
+                  row.targetActivated ? std::vector<TargetApplication>{editor}
+                                      : std::vector<TargetApplication>{});
+    }
+}
+
 // A window manager that keeps the keyboard elsewhere (focus-stealing
 // prevention) gets the user's keys: those keep the user's layout, and the
 // panel says why it does not react.

@@ -81,6 +81,10 @@ SwaySession::SwaySession(const std::vector<std::string>& configLines)
     std::getline(lines, m_waylandDisplay);
     std::getline(lines, m_ipcSocket);
 
+    // A full path: a test may point XDG_RUNTIME_DIR elsewhere (a program's
+    // private socket folder) and still reach this sway.
+    if (!m_waylandDisplay.starts_with('/'))
+        m_waylandDisplay = (runtime / m_waylandDisplay).string();
     m_environment.push_back(
         std::make_unique<ScopedEnvironment>("WAYLAND_DISPLAY", m_waylandDisplay));
     m_environment.push_back(std::make_unique<ScopedEnvironment>("SWAYSOCK", m_ipcSocket));

@@ -1,0 +1,193 @@
+// The whole road natively under a headless sway: `wordlark --open` bound in
+// sway and pressed on a virtual keyboard, a keyword typed and completed, and
+// the prompt's text pasted into a native Qt or GTK window, which has the
+// keyboard again afterwards. Told from outside: sway's focus, the target's
+// text, Wordlark's log.
+
+#include "sway_session.h"
+#include "virtual_test_keyboard.h"
+#include "wayland_target_window.h"
+#include "wayland_test_main.h"
+#include "wordlark_program.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wordlark::test {
+namespace {
+
+using Toolkit = WaylandTargetWindow::Toolkit;
+using testing::IsSupersetOf;
+
+constexpr const char* panelAppId = "wordlark";
+const std::string promptText = "Dear team,\n\tthanks — ünïcödé ✓\n";
+
+// A Wordlark with its own home, started in sway, with the key bound as the
+// README says (the socket lives in the program's own runtime folder).
+class WaylandRoad {
+public:
+    explicit WaylandRoad(const std::string& layouts = "us") : keyboard(layouts, activeLayout())
+    {
+        program.writePrompt("greeting.md", promptText);
+        const bool bound = testSway().runCommand(
+            "bindsym --to-code Mod4+Mod1+p exec env XDG_RUNTIME_DIR=" +
+            program.runtimeFolder().string() + " " + WordlarkProgram::path() + " --open");
+        const bool floating = testSway().runCommand(
+            "for_window [app_id=\"" + std::string(panelAppId) + "\"] floating enable");
+        started = bound && floating && program.start();
+    }
+
+    // Presses the bound key; whether the panel then has the keyboard.
+    bool openPanel()
+    {
+        keyboard.press("Super+Alt+p");
+        return testSway().waitForFocus(panelAppId);
+    }
+
+    static VirtualTestKeyboard::ActiveLayoutReader activeLayout()
+    {
+        return [] {
+            return testSway().activeLayout().value_or(0);
+        };
+    }
+
+    WordlarkProgram program;
+    VirtualTestKeyboard keyboard;
+    bool started = false;
+};
+
+struct RoadCase {
+    const char* name;
+    Toolkit toolkit;
+    // Typed into the panel, then these keys pressed.
+    std::string typed;
+    std::vector<std::string> keys;
+    // Closes the target while the panel is open.
+    bool closeTarget = false;
+    // What the target (and a bystander window) hold afterwards.
+    std::string expectedText;
+    // Whether the panel keeps the keyboard.
+    bool panelStays = false;
+    std::vector<std::string> logLines;
+};
+
+void PrintTo(const RoadCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class WaylandRoadTest : public testing::TestWithParam<RoadCase> {};
+
+TEST_P(WaylandRoadTest, Road)
+{
+    const RoadCase& row = GetParam();
+    WaylandRoad road;
+    ASSERT_TRUE(road.started);
+    WaylandTargetWindow bystander(testSway(), Toolkit::qt, "wordlark.bystander");
+    WaylandTargetWindow target(testSway(), row.toolkit, "wordlark.target");
+
+    ASSERT_TRUE(road.openPanel()) << "focused: " << testSway().focusedAppId();
+    if (row.closeTarget)
+        target.quit();
+    road.keyboard.type(row.typed);
+    for (const std::string& key : row.keys)
+        road.keyboard.press(key);
+
+    if (row.panelStays) {
+        EXPECT_TRUE(road.program.waitForLogLine(row.logLines.back()));
+        EXPECT_EQ(testSway().focusedAppId(), panelAppId);
+    } else if (!row.closeTarget) {
+        EXPECT_TRUE(testSway().waitForFocus(target.appId()))
+            << "focused: " << testSway().focusedAppId();
+        EXPECT_TRUE(waitUntil([&] { return target.text() == row.expectedText; }))
+            << "the target holds \"" << target.text() << "\"";
+    }
+    EXPECT_TRUE(road.program.waitForLogLine(row.logLines.back()));
+    EXPECT_THAT(road.program.logLines(), IsSupersetOf(row.logLines));
+    EXPECT_EQ(bystander.text(), "") << "nothing lands anywhere else";
+    if (!row.closeTarget) {
+        EXPECT_EQ(target.text(), row.expectedText);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WaylandRoadTest,
+    testing::Values(RoadCase{.name = "QtTarget",
+                             .toolkit = Toolkit::qt,
+                             .typed = "greet",
+                             .keys = {"Tab", "Return"},
+                             .expectedText = promptText,
+                             .logLines = {"show command panel",
+                                          "complete: input=greet completed=greeting candidates=1",
+                                          "run command: greeting", "run succeeded: greeting"}},
+                    RoadCase{.name = "GtkTarget",
+                             .toolkit = Toolkit::gtk,
+                             .typed = "greeting",
+                             .keys = {"Return"},
+                             .expectedText = promptText,
+                             .logLines = {"show command panel", "run command: greeting",
+                                          "run succeeded: greeting"}},
+                    RoadCase{.name = "Escape",
+                             .toolkit = Toolkit::qt,
+                             .typed = "greeting",
+                             .keys = {"Escape"},
+                             .expectedText = "",
+                             .logLines = {"show command panel"}},
+                    RoadCase{.name = "UnknownKeywordKeepsThePanel",
+                             .toolkit = Toolkit::qt,
+                             .typed = "missing",
+                             .keys = {"Return"},
+                             .expectedText = "",
+                             .panelStays = true,
+                             .logLines = {"run command: missing", "run failed: not found missing"}},
+                    RoadCase{.name = "TargetClosedMeanwhile",
+                             .toolkit = Toolkit::gtk,
+                             .typed = "greeting",
+                             .keys = {"Return"},
+                             .closeTarget = true,
+                             .expectedText = "",
+                             .panelStays = true,
+                             .logLines = {"run command: greeting",
+                                          "run failed: target application missing"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WaylandSessionTest, KeysAreTheCompositorsAndASecondStartOpensTheRunningPanel)
+{
+    WaylandRoad road;
+    ASSERT_TRUE(road.started);
+    EXPECT_EQ(road.program.logCount("register shortcut failed: Super + Alt + P (global keys are "
+                                    "set in the compositor)"),
+              1u);
+    WaylandTargetWindow target(testSway(), Toolkit::qt, "wordlark.target");
+
+    const CommandResult second = road.program.run();
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_TRUE(testSway().waitForFocus(panelAppId));
+    EXPECT_EQ(road.program.logCount("app launched"), 1u);
+    road.keyboard.press("Escape");
+    EXPECT_TRUE(testSway().waitForFocus(target.appId()));
+}
+
+TEST(WaylandLayoutTest, ThePanelTypesInTheLatinLayoutAndPutsTheUsersBack)
+{
+    WaylandRoad road("us,ru");
+    ASSERT_TRUE(road.started);
+    WaylandTargetWindow target(testSway(), Toolkit::qt, "wordlark.target");
+    ASSERT_TRUE(testSway().runCommand("input type:keyboard xkb_switch_layout 1"));
+    ASSERT_EQ(testSway().activeLayout(), 1u);
+
+    ASSERT_TRUE(road.openPanel());
+    EXPECT_TRUE(waitUntil([] { return testSway().activeLayout() == 0u; }));
+    road.keyboard.type("greeting");
+    road.keyboard.press("Return");
+
+    EXPECT_TRUE(waitUntil([&] { return target.text() == promptText; }))
+        << "the target holds \"" << target.text() << "\"";
+    EXPECT_TRUE(waitUntil([] { return testSway().activeLayout() == 1u; }));
+}
+
+} // namespace
+} // namespace wordlark::test
