@@ -61,9 +61,27 @@ WaylandTargetWindow::WaylandTargetWindow(SwaySession& sway, Toolkit toolkit, std
     const auto ready = m_folder.path() / "ready";
     std::vector<std::string> argv;
     if (toolkit == Toolkit::qt) {
-        argv = {WORDLARK_TARGET_WINDOW, "--class", m_appId,           "--title",
-                m_appId + " window",    "--text",  textFile.string(), "--ready",
-                ready.string()};
+        argv = {WORDLARK_TARGET_WINDOW,
+                "--class",
+                m_appId,
+                "--title",
+                m_appId + " window",
+                "--text",
+                textFile.string(),
+                "--ready",
+                ready.string(),
+                "--events",
+                eventsFile().string()};
+    } else if (toolkit == Toolkit::alacritty) {
+        m_appId = "Alacritty";
+        argv = {"alacritty",
+                "-e",
+                "sh",
+                "-c",
+                "printf ready > \"$1\"; exec cat > \"$2\"",
+                "sh",
+                ready.string(),
+                textFile.string()};
     } else {
         const auto script = m_folder.write("target.py", gtkScript);
         argv = {"python3", script.string(), textFile.string(), ready.string(), m_appId};
@@ -92,7 +110,15 @@ void WaylandTargetWindow::quit()
 
 const char* toolkitName(WaylandTargetWindow::Toolkit toolkit)
 {
-    return toolkit == WaylandTargetWindow::Toolkit::qt ? "Qt" : "GTK";
+    switch (toolkit) {
+    case WaylandTargetWindow::Toolkit::qt:
+        return "Qt";
+    case WaylandTargetWindow::Toolkit::gtk:
+        return "GTK";
+    case WaylandTargetWindow::Toolkit::alacritty:
+        break;
+    }
+    return "Alacritty";
 }
 
 } // namespace wordlark::test

@@ -16,7 +16,9 @@ class SwaySession;
 // Every change of the text is written to a file the test reads.
 class WaylandTargetWindow {
 public:
-    enum class Toolkit { qt, gtk };
+    // The Alacritty terminal runs cat, which writes what it reads; its
+    // app_id is always "Alacritty", as the paste chord rule knows it.
+    enum class Toolkit { qt, gtk, alacritty };
 
     WaylandTargetWindow(SwaySession& sway, Toolkit toolkit, std::string appId);
     WaylandTargetWindow(const WaylandTargetWindow&) = delete;
@@ -26,6 +28,8 @@ public:
     pid_t pid() const { return m_pid; }
     // The field's whole text now.
     std::string text() const;
+    // The Qt target's event log (see target_window.cpp); the GTK one keeps none.
+    std::filesystem::path eventsFile() const { return m_folder.path() / "events"; }
     // Ends the program; its window goes with it.
     void quit();
 

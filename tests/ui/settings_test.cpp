@@ -473,6 +473,20 @@ TEST_F(SettingsTest, ARefusedShortcutIsShownAsUnavailableUntilAnotherOneWorks)
     EXPECT_NE(textColour(row), orange);
 }
 
+// Where the compositor makes global keys, the row holds the line to copy
+// into its configuration, and nothing tells the user to record another.
+TEST_F(SettingsTest, AShortcutTheCompositorMakesShowsTheLineThatBindsIt)
+{
+    const auto hotKey = HotKeyService::create();
+    platform.hotKey.refusal = HotKeyRefusal::setInCompositor;
+    platform.hotKey.compositorCommand = "wordlark --open";
+    hotKey->registerShortcut(ShortcutStore().shortcut());
+    SettingsWindowController settings({}, hotKey.get());
+    QLabel& row = child<QLabel>(*settings.window(), "shortcutLabel");
+    EXPECT_EQ(row.text(), "Set in the compositor's config: bind 35 2304 wordlark --open");
+    EXPECT_TRUE(row.textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+}
+
 TEST_F(SettingsTest, ClosingTheWindowStopsTheRecording)
 {
     ASSERT_TRUE(test::showAndActivate(window()));

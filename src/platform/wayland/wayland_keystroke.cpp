@@ -35,6 +35,47 @@ FileDescriptor keymapFile(const std::string& text)
     return file;
 }
 
+// Only the keys of the chords. Every program the keys go to compiles the
+// keyboard's keymap when the keys start coming from another keyboard, at
+// each paste: a full layout would cost it a millisecond or more each time.
+constexpr const char* chordKeymap = R"(xkb_keymap {
+xkb_keycodes "wordlark" {
+    minimum = 8;
+    maximum = 255;
+    <LCTL> = 37;
+    <LFSH> = 50;
+    <AB04> = 55;
+    <INS> = 118;
+};
+xkb_types "wordlark" {
+    type "ONE_LEVEL" {
+        modifiers = none;
+        level_name[Level1] = "Any";
+    };
+    type "ALPHABETIC" {
+        modifiers = Shift+Lock;
+        map[Shift] = Level2;
+        map[Lock] = Level2;
+        level_name[Level1] = "Base";
+        level_name[Level2] = "Caps";
+    };
+};
+xkb_compatibility "wordlark" {
+    interpret Any+AnyOf(all) {
+        action = SetMods(modifiers=modMapMods,clearLocks);
+    };
+};
+xkb_symbols "wordlark" {
+    key <LCTL> { [ Control_L ] };
+    key <LFSH> { [ Shift_L ] };
+    key <AB04> { type = "ALPHABETIC", [ v, V ] };
+    key <INS> { [ Insert ] };
+    modifier_map Control { <LCTL> };
+    modifier_map Shift { <LFSH> };
+};
+};
+)";
+
 std::uint32_t milliseconds()
 {
     return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -64,7 +105,7 @@ ChordKeys keysOf(PasteChord chord)
 } // namespace
 
 WaylandKeystroke::WaylandKeystroke(WaylandDisplay& display)
-    : m_display(display), m_keymap(xkb::LayoutKeymap::compile("us")),
+    : m_display(display), m_keymap(xkb::LayoutKeymap::fromText(chordKeymap)),
       m_keyboard(nullptr, zwp_virtual_keyboard_v1_destroy)
 {
     if (display.virtualKeyboardManager() == nullptr || display.seat() == nullptr || !m_keymap)

@@ -13,9 +13,10 @@ namespace wordlark::wayland {
 class WaylandDisplay;
 
 // Types the paste chord on a virtual keyboard of Wordlark's own
-// (zwp_virtual_keyboard_v1), whose keymap is a plain US one compiled here: the
-// compositor delivers its keys, with that keymap, to whatever holds the
-// keyboard focus, so the chord is the same under every user layout.
+// (zwp_virtual_keyboard_v1), whose keymap, compiled here, holds just the keys
+// of the chords: the compositor delivers its keys, with that keymap, to
+// whatever holds the keyboard focus, so the chord is the same under every
+// user layout.
 class WaylandKeystroke final : public KeystrokePort {
 public:
     explicit WaylandKeystroke(WaylandDisplay& display);
@@ -24,7 +25,7 @@ public:
     // Whether the compositor gave Wordlark a keyboard to type with.
     bool canType() const { return m_keyboard != nullptr; }
 
-    // The US keymap types every chord.
+    // The keymap types every chord.
     PasteChord typeableChord(PasteChord wanted) override { return wanted; }
     void sendPaste(PasteChord chord) override;
 

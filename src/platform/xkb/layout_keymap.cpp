@@ -26,6 +26,20 @@ std::unique_ptr<LayoutKeymap> LayoutKeymap::compile(const std::string& layouts)
     return keymap;
 }
 
+std::unique_ptr<LayoutKeymap> LayoutKeymap::fromText(const std::string& text)
+{
+    auto keymap = std::make_unique<LayoutKeymap>();
+    keymap->m_context.reset(xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
+    if (!keymap->m_context)
+        return nullptr;
+    keymap->m_keymap.reset(xkb_keymap_new_from_string(keymap->m_context.get(), text.c_str(),
+                                                      XKB_KEYMAP_FORMAT_TEXT_V1,
+                                                      XKB_KEYMAP_COMPILE_NO_FLAGS));
+    if (!keymap->m_keymap)
+        return nullptr;
+    return keymap;
+}
+
 std::string LayoutKeymap::text() const
 {
     const std::unique_ptr<char, decltype(&std::free)> text(

@@ -17,6 +17,8 @@ class LayoutKeymap {
 public:
     // None when xkbcommon cannot compile the layouts.
     static std::unique_ptr<LayoutKeymap> compile(const std::string& layouts = "us");
+    // A keymap written out in the text format; none when it does not compile.
+    static std::unique_ptr<LayoutKeymap> fromText(const std::string& text);
 
     xkb_keymap* keymap() const { return m_keymap.get(); }
     // The keymap in the text format compositors read.

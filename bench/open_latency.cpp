@@ -1,0 +1,298 @@
+// The built wordlark on X11 and natively under sway, side by side in one run:
+//   open    from the "open" request written to the instance socket until the
+//           panel holds the keyboard (X11: the input focus; sway: the
+//           compositor reports the panel's window activated);
+//   Return  from the Return key (XTEST on X11, a virtual keyboard under sway)
+//           until the prompt's text is in a Qt target window, which stamps
+//           its text changes with the monotonic clock this process shares.
+// X11 runs on a private Xvfb with openbox, sway headless. Sway refuses to run
+// as root: as root, run this through tests/support/run_as_test_user.sh (see
+// README).
+//
+//   wordlark_open_latency [runs]     (default 30 each, after 3 warm-ups)
+
+#include "sway_session.h"
+#include "target_window_process.h"
+#include "virtual_test_keyboard.h"
+#include "wayland_display.h"
+#include "wayland_target_window.h"
+#include "wayland_workspace.h"
+#include "wordlark_program.h"
+#include "x_server.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+namespace {
+
+using namespace wordlark;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t warmUps = 3;
+constexpr auto runTimeout = std::chrono::seconds(5);
+const std::string promptText = "Latency check: a short prompt.\n";
+
+long long nanoseconds(Clock::time_point time)
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+}
+
+double milliseconds(Clock::duration duration)
+{
+    return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+// The first text change the target logged after the moment.
+std::optional<long long> textChangeAfter(const std::filesystem::path& events, long long after)
+{
+    std::ifstream in(events);
+    std::string kind;
+    long long time = 0;
+    while (in >> kind >> time)
+        if (kind == "text" && time > after)
+            return time;
+    return std::nullopt;
+}
+
+bool waitFor(const std::function<bool()>& condition)
+{
+    const auto deadline = Clock::now() + runTimeout;
+    while (Clock::now() < deadline) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return false;
+}
+
+// A connected client of the instance socket; the request is written later,
+// when the clock runs.
+class SocketClient {
+public:
+    explicit SocketClient(const std::filesystem::path& path)
+        : m_descriptor(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string text = path.string();
+        if (m_descriptor < 0 || text.size() >= sizeof address.sun_path)
+            return;
+        std::copy(text.begin(), text.end(), address.sun_path);
+        m_connected = ::connect(m_descriptor, reinterpret_cast<const sockaddr*>(&address),
+                                sizeof address) == 0;
+    }
+    ~SocketClient()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+    }
+    SocketClient(const SocketClient&) = delete;
+    SocketClient& operator=(const SocketClient&) = delete;
+
+    bool send(const std::string& line)
+    {
+        return m_connected &&
+               ::write(m_descriptor, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    }
+
+private:
+    int m_descriptor;
+    bool m_connected = false;
+};
+
+// One desktop's way of driving the road.
+struct Road {
+    std::function<bool()> panelHoldsKeyboard;
+    std::function<bool()> targetHoldsKeyboard;
+    std::function<void(const std::string&)> type;
+    std::function<void()> pressReturn;
+    std::filesystem::path targetEvents;
+    std::function<std::string()> targetText;
+};
+
+struct Figures {
+    std::vector<double> open;
+    std::vector<double> paste;
+    std::size_t failures = 0;
+};
+
+Figures failed(std::size_t runs)
+{
+    Figures figures;
+    figures.failures = runs;
+    return figures;
+}
+
+Figures measure(test::WordlarkProgram& wordlark, const Road& road, std::size_t runs)
+{
+    Figures figures;
+    std::size_t pasted = road.targetText().size();
+    for (std::size_t run = 0; run < warmUps + runs; ++run) {
+        const bool counted = run >= warmUps;
+        SocketClient client(wordlark.socketPath());
+        const auto opened = Clock::now();
+        if (!client.send("open\n") || !waitFor(road.panelHoldsKeyboard)) {
+            ++figures.failures;
+            continue;
+        }
+        const auto open = Clock::now() - opened;
+        road.type("latency");
+        // Until the panel has read the keyword.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const auto returned = Clock::now();
+        road.pressReturn();
+        pasted += promptText.size();
+        const bool arrived = waitFor([&] { return road.targetText().size() >= pasted; });
+        const auto changed = textChangeAfter(road.targetEvents, nanoseconds(returned));
+        if (!arrived || !changed || road.targetText().size() != pasted) {
+            ++figures.failures;
+            pasted = road.targetText().size();
+        } else if (counted) {
+            figures.open.push_back(milliseconds(open));
+            figures.paste.push_back(static_cast<double>(*changed - nanoseconds(returned)) / 1e6);
+        }
+        waitFor(road.targetHoldsKeyboard);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    return figures;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[(values.size() - 1) / 2];
+}
+
+double percentile90(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, values.size() * 9 / 10)];
+}
+
+Figures onX11(std::size_t runs)
+{
+    test::XServer server;
+    test::WordlarkProgram wordlark;
+    wordlark.writePrompt("latency.md", promptText);
+    test::TargetWindowProcess target("LatencyTarget");
+    if (!wordlark.start())
+        return failed(runs);
+    using Connection = std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)>;
+    Connection connection(xcb_connect(nullptr, nullptr), &xcb_disconnect);
+    xcb_connection_t* c = connection.get();
+    const auto focus = [c] {
+        const std::unique_ptr<xcb_get_input_focus_reply_t, void (*)(void*)> reply(
+            xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), &std::free);
+        return reply ? reply->focus : xcb_window_t{XCB_WINDOW_NONE};
+    };
+    const auto key = [c](xcb_keycode_t keycode) {
+        xcb_test_fake_input(c, XCB_KEY_PRESS, keycode, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
+        xcb_test_fake_input(c, XCB_KEY_RELEASE, keycode, XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0,
+                            0);
+        xcb_flush(c);
+    };
+    // Keycodes of the US layout Xvfb starts with.
+    const auto type = [&](const std::string& text) {
+        static const std::string row1 = "qwertyuiop", row2 = "asdfghjkl", row3 = "zxcvbnm";
+        for (const char letter : text) {
+            xcb_keycode_t keycode = 0;
+            if (const auto at = row1.find(letter); at != std::string::npos)
+                keycode = static_cast<xcb_keycode_t>(24 + at);
+            else if (const auto at2 = row2.find(letter); at2 != std::string::npos)
+                keycode = static_cast<xcb_keycode_t>(38 + at2);
+            else if (const auto at3 = row3.find(letter); at3 != std::string::npos)
+                keycode = static_cast<xcb_keycode_t>(52 + at3);
+            key(keycode);
+        }
+    };
+    // The panel is one window for the program's life: looked up once.
+    xcb_window_t panel = XCB_WINDOW_NONE;
+    const Road road{
+        .panelHoldsKeyboard =
+            [&] {
+                if (panel == XCB_WINDOW_NONE)
+                    panel = wordlark.panelWindow();
+                return panel != XCB_WINDOW_NONE && focus() == panel;
+            },
+        .targetHoldsKeyboard = [&] { return focus() == target.windowId(); },
+        .type = type,
+        .pressReturn = [&] { key(36); },
+        .targetEvents = target.eventsFile(),
+        .targetText = [&] { return target.text(); },
+    };
+    return measure(wordlark, road, runs);
+}
+
+Figures onSway(std::size_t runs)
+{
+    test::SwaySession sway({"for_window [app_id=\"wordlark\"] floating enable"});
+    test::WordlarkProgram wordlark;
+    wordlark.writePrompt("latency.md", promptText);
+    test::VirtualTestKeyboard keyboard;
+    test::WaylandTargetWindow target(sway, test::WaylandTargetWindow::Toolkit::qt,
+                                     "latency.target");
+    if (!wordlark.start())
+        return failed(runs);
+    // What the compositor reports, on a connection of this process's own.
+    const auto display = wayland::WaylandDisplay::connect();
+    if (!display || !display->isWlroots())
+        return failed(runs);
+    wayland::WaylandWorkspace workspace(*display);
+    const auto activeIs = [&](const std::string& appId) {
+        display->roundtrip();
+        const auto front = workspace.frontmostApplication();
+        return front && front->windowClass == appId;
+    };
+    const Road road{
+        .panelHoldsKeyboard = [&] { return activeIs("wordlark"); },
+        .targetHoldsKeyboard = [&] { return activeIs(target.appId()); },
+        .type = [&](const std::string& text) { keyboard.type(text); },
+        .pressReturn = [&] { keyboard.press("Return"); },
+        .targetEvents = target.eventsFile(),
+        .targetText = [&] { return target.text(); },
+    };
+    return measure(wordlark, road, runs);
+}
+
+void print(const char* name, const std::vector<double>& values)
+{
+    std::printf("  %-8s median %7.2f ms   p90 %7.2f ms   (%zu runs)\n", name, median(values),
+                percentile90(values), values.size());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::size_t runs = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 30;
+    QCoreApplication application(argc, argv);
+    const Figures x11 = onX11(runs);
+    const Figures sway = onSway(runs);
+    std::puts("open: the request on the socket until the panel holds the keyboard");
+    std::puts("Return: the key until the text is in the Qt target");
+    std::printf("X11 (Xvfb + openbox), %zu failed:\n", x11.failures);
+    print("open", x11.open);
+    print("Return", x11.paste);
+    std::printf("sway (headless, native Wayland), %zu failed:\n", sway.failures);
+    print("open", sway.open);
+    print("Return", sway.paste);
+    return x11.failures + sway.failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,46 @@
+// The line the settings show for binding the shortcut in sway, from the
+// stored key position and modifiers.
+
+#include "compositor_hot_key.h"
+#include "shortcut_option.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+
+namespace wordlark::wayland {
+namespace {
+
+TEST(CompositorHotKeyTest, EveryCombinationIsRefusedAndWrittenAsASwayBinding)
+{
+    CompositorHotKey hotKey;
+    const auto result =
+        hotKey.registerHotKey(35, CarbonModifier::command | CarbonModifier::option, [] {});
+    ASSERT_TRUE(std::holds_alternative<HotKeyRefusal>(result));
+    EXPECT_EQ(std::get<HotKeyRefusal>(result), HotKeyRefusal::setInCompositor);
+
+    // A test program is not the wordlark on the PATH: its full path is written.
+    const std::string program = QCoreApplication::applicationFilePath().toStdString() + " --open";
+    struct Case {
+        std::uint32_t keyCode;
+        std::uint32_t modifiers;
+        std::optional<std::string> line;
+    };
+    for (const Case& row : {
+             Case{0x23, CarbonModifier::command | CarbonModifier::option,
+                  "bindsym --to-code Mod4+Mod1+p exec " + program},
+             Case{0x31, CarbonModifier::control | CarbonModifier::shift,
+                  "bindsym --to-code Ctrl+Shift+space exec " + program},
+             Case{0x7A, 0, "bindsym --to-code F1 exec " + program},
+             Case{0x12, CarbonModifier::command, "bindsym --to-code Mod4+1 exec " + program},
+             // No position for the code: no line.
+             Case{0xFFFF, CarbonModifier::command, std::nullopt},
+         }) {
+        SCOPED_TRACE(row.keyCode);
+        EXPECT_EQ(hotKey.compositorBinding(row.keyCode, row.modifiers), row.line);
+    }
+}
+
+} // namespace
+} // namespace wordlark::wayland
