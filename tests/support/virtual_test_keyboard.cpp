@@ -1,17 +1,14 @@
 #include "virtual_test_keyboard.h"
 
 #include "layout_keymap.h"
-#include "posix_handles.h"
-#include "virtual-keyboard-unstable-v1-client-protocol.h"
+#include "virtual_keyboard.h"
+#include "wayland_display.h"
 
 #include <chrono>
-#include <cstring>
 #include <optional>
 #include <stdexcept>
-#include <sys/mman.h>
 #include <thread>
 #include <vector>
-#include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
 
 namespace wordlark::test {
@@ -20,34 +17,6 @@ namespace {
 
 // evdev numbers key codes from 0, xkbcommon from 8.
 constexpr std::uint32_t evdevOffset = 8;
-
-struct Globals {
-    wl_seat* seat = nullptr;
-    zwp_virtual_keyboard_manager_v1* manager = nullptr;
-};
-
-void announceGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
-                    std::uint32_t)
-{
-    auto* globals = static_cast<Globals*>(data);
-    if (std::strcmp(interface, wl_seat_interface.name) == 0 && globals->seat == nullptr)
-        globals->seat =
-            static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
-    else if (std::strcmp(interface, zwp_virtual_keyboard_manager_v1_interface.name) == 0)
-        globals->manager = static_cast<zwp_virtual_keyboard_manager_v1*>(
-            wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1));
-}
-
-void removeGlobal(void*, wl_registry*, std::uint32_t) {}
-
-const wl_registry_listener registryListener{announceGlobal, removeGlobal};
-
-std::uint32_t milliseconds()
-{
-    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
-}
 
 std::uint32_t modifierKeysym(std::string_view name)
 {
@@ -66,39 +35,18 @@ std::uint32_t modifierKeysym(std::string_view name)
 
 VirtualTestKeyboard::VirtualTestKeyboard(const std::string& layouts,
                                          ActiveLayoutReader activeLayout)
-    : m_activeLayout(std::move(activeLayout))
+    : m_display(wayland::WaylandDisplay::connect()), m_activeLayout(std::move(activeLayout))
 {
-    m_display.reset(wl_display_connect(nullptr));
     if (!m_display)
         throw std::runtime_error("no Wayland display to connect to");
-    Globals globals;
-    wl_registry* registry = wl_display_get_registry(m_display.get());
-    wl_registry_add_listener(registry, &registryListener, &globals);
-    wl_display_roundtrip(m_display.get());
-    wl_registry_destroy(registry);
-    m_seat.reset(globals.seat);
-    m_manager.reset(globals.manager);
-    if (!m_seat || !m_manager)
-        throw std::runtime_error("the compositor offers no seat or no virtual keyboard");
-
     m_keymap = xkb::LayoutKeymap::compile(layouts);
     if (!m_keymap)
         throw std::runtime_error("xkbcommon cannot build a keymap for " + layouts);
     m_state.reset(xkb_state_new(m_keymap->keymap()));
-
-    // The compositor maps the keymap from a file: a memory file with the
-    // text and its final NUL.
-    const std::string text = m_keymap->text();
-    const std::size_t size = text.size() + 1;
-    const FileDescriptor file(::memfd_create("wordlark-test-keymap", MFD_CLOEXEC));
-    if (!file.valid() || ::write(file.get(), text.c_str(), size) != static_cast<ssize_t>(size))
-        throw std::runtime_error("cannot write the keymap for the compositor");
-    m_keyboard.reset(
-        zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(m_manager.get(), m_seat.get()));
-    zwp_virtual_keyboard_v1_keymap(m_keyboard.get(), WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, file.get(),
-                                   static_cast<std::uint32_t>(size));
-    if (wl_display_roundtrip(m_display.get()) < 0)
-        throw std::runtime_error("the compositor refused the virtual keyboard");
+    std::string failure;
+    m_keyboard = wayland::VirtualKeyboard::create(*m_display, m_keymap->text(), &failure);
+    if (!m_keyboard)
+        throw std::runtime_error("no virtual keyboard: " + failure);
 }
 
 VirtualTestKeyboard::~VirtualTestKeyboard() = default;
@@ -139,7 +87,7 @@ void VirtualTestKeyboard::press(std::string_view combination)
         sendKey(*modifier, false);
         sendModifiersIfChanged(layout);
     }
-    wl_display_roundtrip(m_display.get());
+    m_display->roundtrip();
 }
 
 void VirtualTestKeyboard::type(std::string_view text)
@@ -163,7 +111,7 @@ void VirtualTestKeyboard::type(std::string_view text)
             sendModifiersIfChanged(*layout);
         }
     }
-    wl_display_roundtrip(m_display.get());
+    m_display->roundtrip();
 }
 
 VirtualTestKeyboard::Key VirtualTestKeyboard::keyFor(std::uint32_t keysym) const
@@ -185,9 +133,7 @@ VirtualTestKeyboard::Key VirtualTestKeyboard::keyFor(std::uint32_t keysym) const
 
 void VirtualTestKeyboard::sendKey(std::uint32_t keycode, bool down)
 {
-    zwp_virtual_keyboard_v1_key(m_keyboard.get(), milliseconds(), keycode - evdevOffset,
-                                down ? WL_KEYBOARD_KEY_STATE_PRESSED
-                                     : WL_KEYBOARD_KEY_STATE_RELEASED);
+    m_keyboard->key(keycode - evdevOffset, down);
     xkb_state_update_key(m_state.get(), keycode, down ? XKB_KEY_DOWN : XKB_KEY_UP);
     pause();
 }
@@ -204,37 +150,17 @@ void VirtualTestKeyboard::sendModifiersIfChanged(std::uint32_t layout)
     if (all == m_sentModifiers)
         return;
     m_sentModifiers = all;
-    zwp_virtual_keyboard_v1_modifiers(m_keyboard.get(), depressed, latched, locked, layout);
+    m_keyboard->modifiers(depressed, latched, locked, layout);
     pause();
 }
 
 void VirtualTestKeyboard::pause()
 {
-    wl_display_flush(m_display.get());
+    m_display->flush();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
-void VirtualTestKeyboard::Releaser::operator()(wl_display* display) const
-{
-    wl_display_disconnect(display);
-}
-
-void VirtualTestKeyboard::Releaser::operator()(wl_seat* seat) const
-{
-    wl_seat_destroy(seat);
-}
-
-void VirtualTestKeyboard::Releaser::operator()(zwp_virtual_keyboard_manager_v1* manager) const
-{
-    zwp_virtual_keyboard_manager_v1_destroy(manager);
-}
-
-void VirtualTestKeyboard::Releaser::operator()(zwp_virtual_keyboard_v1* keyboard) const
-{
-    zwp_virtual_keyboard_v1_destroy(keyboard);
-}
-
-void VirtualTestKeyboard::Releaser::operator()(xkb_state* state) const
+void VirtualTestKeyboard::StateReleaser::operator()(xkb_state* state) const
 {
     xkb_state_unref(state);
 }

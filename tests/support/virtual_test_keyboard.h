@@ -1,18 +1,15 @@
 #pragma once
 
-#include "virtual-keyboard-unstable-v1-client-protocol.h"
+#include "layout_keymap.h"
+#include "virtual_keyboard.h"
+#include "wayland_display.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <wayland-client.h>
 #include <xkbcommon/xkbcommon.h>
-
-namespace wordlark::xkb {
-class LayoutKeymap;
-}
 
 namespace wordlark::test {
 
@@ -52,23 +49,15 @@ private:
     void sendModifiersIfChanged(std::uint32_t layout);
     void pause();
 
-    // Ends each Wayland and xkbcommon object the keyboard holds.
-    struct Releaser {
-        void operator()(wl_display* display) const;
-        void operator()(wl_seat* seat) const;
-        void operator()(zwp_virtual_keyboard_manager_v1* manager) const;
-        void operator()(zwp_virtual_keyboard_v1* keyboard) const;
+    struct StateReleaser {
         void operator()(xkb_state* state) const;
     };
-    template <typename T> using Owned = std::unique_ptr<T, Releaser>;
 
     // Declared in the order of creation, so that they go in reverse.
-    Owned<wl_display> m_display;
-    Owned<wl_seat> m_seat;
-    Owned<zwp_virtual_keyboard_manager_v1> m_manager;
-    Owned<zwp_virtual_keyboard_v1> m_keyboard;
+    std::unique_ptr<wayland::WaylandDisplay> m_display;
     std::unique_ptr<xkb::LayoutKeymap> m_keymap;
-    Owned<xkb_state> m_state;
+    std::unique_ptr<xkb_state, StateReleaser> m_state;
+    std::unique_ptr<wayland::VirtualKeyboard> m_keyboard;
     ActiveLayoutReader m_activeLayout;
     std::uint32_t m_sentModifiers = 0;
 };

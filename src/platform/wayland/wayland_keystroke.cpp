@@ -1,39 +1,14 @@
 #include "wayland_keystroke.h"
 
-#include "app_logger.h"
-#include "posix_handles.h"
-#include "virtual-keyboard-unstable-v1-client-protocol.h"
+#include "virtual_keyboard.h"
 #include "wayland_display.h"
 
-#include <chrono>
 #include <linux/input-event-codes.h>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <vector>
-#include <wayland-client.h>
 
 namespace wordlark::wayland {
 
 namespace {
-
-// The compositor maps the keymap from a file; memfd keeps it off the disk.
-FileDescriptor keymapFile(const std::string& text)
-{
-    FileDescriptor file(::memfd_create("wordlark-keymap", MFD_CLOEXEC));
-    if (!file.valid())
-        return file;
-    // The reader expects the terminating NUL inside the size it is given.
-    const char* data = text.c_str();
-    std::size_t left = text.size() + 1;
-    while (left > 0) {
-        const ssize_t written = ::write(file.get(), data, left);
-        if (written <= 0)
-            return FileDescriptor();
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    return file;
-}
 
 // Only the keys of the chords. Every program the keys go to compiles the
 // keyboard's keymap when the keys start coming from another keyboard, at
@@ -76,13 +51,6 @@ xkb_symbols "wordlark" {
 };
 )";
 
-std::uint32_t milliseconds()
-{
-    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
-}
-
 struct ChordKeys {
     std::vector<std::uint32_t> modifierCodes;
     std::vector<const char*> modifierNames;
@@ -105,23 +73,10 @@ ChordKeys keysOf(PasteChord chord)
 } // namespace
 
 WaylandKeystroke::WaylandKeystroke(WaylandDisplay& display)
-    : m_display(display), m_keymap(xkb::LayoutKeymap::fromText(chordKeymap)),
-      m_keyboard(nullptr, zwp_virtual_keyboard_v1_destroy)
+    : m_display(display), m_keymap(xkb::LayoutKeymap::fromText(chordKeymap))
 {
-    if (display.virtualKeyboardManager() == nullptr || display.seat() == nullptr || !m_keymap)
-        return;
-    const std::string text = m_keymap->text();
-    const FileDescriptor file = keymapFile(text);
-    if (!file.valid()) {
-        AppLogger::shared().log("virtual keyboard unavailable: keymap file not written");
-        return;
-    }
-    m_keyboard.reset(zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(
-        display.virtualKeyboardManager(), display.seat()));
-    zwp_virtual_keyboard_v1_keymap(m_keyboard.get(), WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, file.get(),
-                                   static_cast<std::uint32_t>(text.size() + 1));
-    // The compositor has read the keymap before the first key can arrive.
-    display.roundtrip();
+    if (m_keymap)
+        m_keyboard = VirtualKeyboard::create(display, m_keymap->text());
 }
 
 WaylandKeystroke::~WaylandKeystroke() = default;
@@ -149,14 +104,12 @@ void WaylandKeystroke::sendPaste(PasteChord chord)
 
 void WaylandKeystroke::sendKey(std::uint32_t evdevCode, bool pressed)
 {
-    zwp_virtual_keyboard_v1_key(m_keyboard.get(), milliseconds(), evdevCode,
-                                pressed ? WL_KEYBOARD_KEY_STATE_PRESSED
-                                        : WL_KEYBOARD_KEY_STATE_RELEASED);
+    m_keyboard->key(evdevCode, pressed);
 }
 
 void WaylandKeystroke::sendModifiers(std::uint32_t depressed)
 {
-    zwp_virtual_keyboard_v1_modifiers(m_keyboard.get(), depressed, 0, 0, 0);
+    m_keyboard->modifiers(depressed, 0, 0, 0);
 }
 
 } // namespace wordlark::wayland

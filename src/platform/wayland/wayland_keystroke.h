@@ -2,11 +2,10 @@
 
 #include "keystroke_port.h"
 #include "layout_keymap.h"
+#include "virtual_keyboard.h"
 
 #include <cstdint>
 #include <memory>
-
-struct zwp_virtual_keyboard_v1;
 
 namespace wordlark::wayland {
 
@@ -35,7 +34,7 @@ private:
 
     WaylandDisplay& m_display;
     std::unique_ptr<xkb::LayoutKeymap> m_keymap;
-    std::unique_ptr<zwp_virtual_keyboard_v1, void (*)(zwp_virtual_keyboard_v1*)> m_keyboard;
+    std::unique_ptr<VirtualKeyboard> m_keyboard;
 };
 
 } // namespace wordlark::wayland
