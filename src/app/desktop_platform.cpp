@@ -1,6 +1,7 @@
 #include "desktop_platform.h"
 
 #include "app_logger.h"
+#include "input_method_input_source.h"
 #include "platform.h"
 #include "qt_clipboard.h"
 #include "qt_file_opener.h"
@@ -52,7 +53,7 @@ struct DesktopPlatform::Ports {
               .keystroke = &keystroke,
               .mainQueue = &mainQueue,
               .fileOpener = &fileOpener,
-              .inputSource = &inputSource,
+              .inputSource = &inputMethods,
               .hotKey = &hotKey,
               .keyMonitor = &keyMonitor,
           })
@@ -69,6 +70,8 @@ struct DesktopPlatform::Ports {
     QtMainQueue mainQueue;
     QtFileOpener fileOpener;
     x11::X11InputSource inputSource;
+    // Fcitx 5 or IBus when one runs, else the keyboard groups above.
+    input_method::InputMethodInputSource inputMethods{inputSource};
     x11::X11HotKey hotKey;
     x11::X11KeyMonitor keyMonitor;
     Platform::Installation installation;

@@ -67,9 +67,18 @@ void WidgetWindow::setOnKeyboardChange(std::function<void()> onChange)
 
 bool WidgetWindow::KeyboardWatch::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_owner.m_window.get() && m_owner.m_onKeyboardChange &&
-        (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate))
-        m_owner.m_onKeyboardChange();
+    if (watched != m_owner.m_window.get() ||
+        (event->type() != QEvent::WindowActivate && event->type() != QEvent::WindowDeactivate))
+        return false;
+    // Told on a later turn: Qt gives the focus widget the keyboard (and the
+    // input method framework hears of it) only after this event.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_owner.m_onKeyboardChange)
+                m_owner.m_onKeyboardChange();
+        },
+        Qt::QueuedConnection);
     return false;
 }
 

@@ -1,10 +1,9 @@
 #include "x11_input_source.h"
 
+#include "latin_letters.h"
 #include "x11_display.h"
 #include "xcb_reply.h"
 
-#include <array>
-#include <bitset>
 #include <charconv>
 #include <string>
 
@@ -14,25 +13,6 @@
 #undef explicit
 
 namespace wordlark::x11 {
-
-namespace {
-
-// The three letter rows of the main key block, wide enough for layouts that
-// move letters about (Dvorak, AZERTY, Turkish F).
-const std::array<std::string, 33> letterKeys = [] {
-    std::array<std::string, 33> names;
-    std::size_t next = 0;
-    const auto addRow = [&](const char* row, int count) {
-        for (int i = 1; i <= count; ++i)
-            names[next++] = std::string(row) + (i < 10 ? "0" : "") + std::to_string(i);
-    };
-    addRow("AD", 12);
-    addRow("AC", 11);
-    addRow("AB", 10);
-    return names;
-}();
-
-} // namespace
 
 X11InputSource::X11InputSource(X11Display& display) : m_display(display) {}
 
@@ -57,18 +37,10 @@ bool X11InputSource::isAsciiCapable(const SourceId& source)
     if (!group)
         return false;
     X11Keymap& keymap = m_display.keymap();
-    std::bitset<26> letters;
-    for (const auto& name : letterKeys) {
+    return typesLatinLetters([&](std::string_view name) -> std::uint32_t {
         const auto key = keymap.keycode(name);
-        if (!key)
-            continue;
-        const xkb_keysym_t keysym = keymap.levelOneKeysym(*key, *group);
-        if (keysym >= XKB_KEY_a && keysym <= XKB_KEY_z)
-            letters.set(keysym - XKB_KEY_a);
-        else if (keysym >= XKB_KEY_A && keysym <= XKB_KEY_Z)
-            letters.set(keysym - XKB_KEY_A);
-    }
-    return letters.all();
+        return key ? keymap.levelOneKeysym(*key, *group) : 0;
+    });
 }
 
 bool X11InputSource::isSelectCapable(const SourceId& source)

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "input_source_port.h"
+
+#include <QDBusConnection>
+
+namespace wordlark::input_method {
+
+class LatinLayouts;
+
+// Fcitx 5's input methods through its controller on the session bus. The
+// sources are the input methods of the current group, in the group's order,
+// named as Fcitx names them ("keyboard-us", "pinyin"); the current one is the
+// method of the window Fcitx last saw focused. Keyboard layouts of Latin
+// letters ("keyboard-<layout>[-<variant>]") are ASCII-capable, methods that
+// compose (pinyin, mozc, hangul) are not.
+class FcitxInputSource final : public InputSourcePort {
+public:
+    static constexpr const char* serviceName = "org.fcitx.Fcitx5";
+
+    FcitxInputSource(QDBusConnection bus, LatinLayouts& layouts);
+
+    std::optional<SourceId> currentSource() override;
+    std::vector<SourceId> enabledSources() override;
+    bool isAsciiCapable(const SourceId& source) override;
+    bool isSelectCapable(const SourceId& source) override;
+    // Asks without waiting: the panel does not wait for the switch.
+    void select(const SourceId& source) override;
+
+private:
+    QDBusConnection m_bus;
+    LatinLayouts& m_layouts;
+};
+
+} // namespace wordlark::input_method
