@@ -20,6 +20,8 @@ constexpr const char* ibusInterface = "org.freedesktop.IBus";
 constexpr std::string_view xkbPrefix = "xkb:";
 // IBus's own choice when nothing else is set up.
 constexpr const char* defaultEngine = "xkb:us::eng";
+// A daemon that did not answer costs the panel one short wait at most this often.
+constexpr std::chrono::seconds askAgainAfter{2};
 
 QDBusMessage ibusCall(const char* method)
 {
@@ -70,7 +72,10 @@ std::optional<QString> engineName(const QVariant& value)
 
 } // namespace
 
-IbusInputSource::IbusInputSource(LatinLayouts& layouts) : m_layouts(layouts) {}
+IbusInputSource::IbusInputSource(QDBusConnection sessionBus, LatinLayouts& layouts)
+    : m_sessionBus(std::move(sessionBus)), m_layouts(layouts)
+{
+}
 
 IbusInputSource::~IbusInputSource()
 {
@@ -88,6 +93,16 @@ bool IbusInputSource::connect()
     if (wanted == m_address && m_bus.isConnected())
         return true;
     disconnect();
+    const auto now = std::chrono::steady_clock::now();
+    if (wanted == m_unansweredAddress && now - m_unansweredAt < askAgainAfter)
+        return false;
+    if (!callQuickly(m_sessionBus, QDBusMessage::createMethodCall(
+                                       serviceName, "/", "org.freedesktop.DBus.Peer", "Ping"))) {
+        m_unansweredAddress = wanted;
+        m_unansweredAt = now;
+        return false;
+    }
+    m_unansweredAddress.clear();
     m_address = wanted;
     m_bus = QDBusConnection::connectToBus(m_address, connectionName);
     return m_bus.isConnected();

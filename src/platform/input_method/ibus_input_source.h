@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QString>
+#include <chrono>
 
 namespace wordlark::input_method {
 
@@ -19,13 +20,15 @@ public:
     // The name the daemon owns on the session bus.
     static constexpr const char* serviceName = "org.freedesktop.IBus";
 
-    explicit IbusInputSource(LatinLayouts& layouts);
+    IbusInputSource(QDBusConnection sessionBus, LatinLayouts& layouts);
     ~IbusInputSource() override;
     IbusInputSource(const IbusInputSource&) = delete;
     IbusInputSource& operator=(const IbusInputSource&) = delete;
 
     // Whether a daemon's bus is reachable; connects, or connects again after
-    // the daemon was restarted.
+    // the daemon was restarted. A daemon that does not answer on the session
+    // bus is not connected to (the handshake on its own bus would wait for it
+    // without end), nor asked again for a while.
     bool connect();
 
     std::optional<SourceId> currentSource() override;
@@ -40,9 +43,12 @@ private:
     // The engines of these names the daemon has, in this order.
     std::vector<SourceId> knownEngines(const std::vector<SourceId>& names);
 
+    QDBusConnection m_sessionBus;
     LatinLayouts& m_layouts;
     QString m_address;
     QDBusConnection m_bus{QString()};
+    QString m_unansweredAddress;
+    std::chrono::steady_clock::time_point m_unansweredAt;
 };
 
 } // namespace wordlark::input_method

@@ -14,7 +14,7 @@ constexpr std::string_view fallbackPrefix = "layout/";
 
 InputMethodInputSource::InputMethodInputSource(InputSourcePort& fallback)
     : m_sessionBus(QDBusConnection::sessionBus()), m_fcitx(m_sessionBus, m_layouts),
-      m_ibus(m_layouts), m_fallback(fallback)
+      m_ibus(m_sessionBus, m_layouts), m_fallback(fallback)
 {
 }
 
