@@ -90,6 +90,10 @@ bool FcitxInputSource::isSelectCapable(const SourceId& source)
 
 void FcitxInputSource::select(const SourceId& source)
 {
+    // Fcitx does not take the method in front as a no-op: under a shared
+    // input state it hands the window another window's state instead.
+    if (currentSource() == source)
+        return;
     callWithoutWaiting(m_bus, controllerCall("SetCurrentIM") << QString::fromStdString(source));
 }
 

@@ -24,7 +24,8 @@ public:
     std::vector<SourceId> enabledSources() override;
     bool isAsciiCapable(const SourceId& source) override;
     bool isSelectCapable(const SourceId& source) override;
-    // Asks without waiting: the panel does not wait for the switch.
+    // Asks without waiting: the panel does not wait for the switch. The
+    // method already in front is left alone.
     void select(const SourceId& source) override;
 
 private:
