@@ -2,6 +2,7 @@
 
 #include "app_logger.h"
 #include "compositor_hot_key.h"
+#include "input_method_input_source.h"
 #include "platform.h"
 #include "qt_clipboard.h"
 #include "qt_file_opener.h"
@@ -49,7 +50,7 @@ std::string environment(const char* name)
 
 // Layouts are switched through sway's IPC; other wlroots compositors offer
 // no common way.
-std::unique_ptr<InputSourcePort> waylandInputSource()
+std::unique_ptr<InputSourcePort> waylandLayouts()
 {
     if (auto socket = wayland::SwayIpc::socketPathFromEnvironment())
         return std::make_unique<wayland::SwayInputSource>(std::move(socket));
@@ -63,7 +64,7 @@ namespace {
 struct X11PortSet {
     explicit X11PortSet(std::unique_ptr<x11::X11Display> x11Display)
         : display(std::move(x11Display)), accessibility(display->connection()), workspace(*display),
-          keystroke(*display), inputSource(*display), hotKey(*display), keyMonitor(*display)
+          keystroke(*display), layouts(*display), hotKey(*display), keyMonitor(*display)
     {
     }
 
@@ -76,7 +77,9 @@ struct X11PortSet {
     x11::X11Keystroke keystroke;
     QtMainQueue mainQueue;
     QtFileOpener fileOpener;
-    x11::X11InputSource inputSource;
+    x11::X11InputSource layouts;
+    // Fcitx 5 or IBus when one runs, else the keyboard groups above.
+    input_method::InputMethodInputSource inputSource{layouts};
     x11::X11HotKey hotKey;
     x11::X11KeyMonitor keyMonitor;
 };
@@ -84,8 +87,7 @@ struct X11PortSet {
 struct WaylandPortSet {
     explicit WaylandPortSet(std::unique_ptr<wayland::WaylandDisplay> waylandDisplay)
         : display(std::move(waylandDisplay)), workspace(*display), keystroke(*display),
-          accessibility(keystroke), ownedInputSource(waylandInputSource()),
-          inputSource(*ownedInputSource)
+          accessibility(keystroke), layouts(waylandLayouts())
     {
     }
 
@@ -98,8 +100,9 @@ struct WaylandPortSet {
     wayland::WaylandAccessibility accessibility;
     QtMainQueue mainQueue;
     QtFileOpener fileOpener;
-    std::unique_ptr<InputSourcePort> ownedInputSource;
-    InputSourcePort& inputSource;
+    std::unique_ptr<InputSourcePort> layouts;
+    // Fcitx 5 or IBus when one runs, else the layouts above.
+    input_method::InputMethodInputSource inputSource{*layouts};
     wayland::CompositorHotKey hotKey;
     wayland::WaylandKeyMonitor keyMonitor;
 };

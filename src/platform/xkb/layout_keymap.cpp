@@ -6,7 +6,8 @@
 
 namespace wordlark::xkb {
 
-std::unique_ptr<LayoutKeymap> LayoutKeymap::compile(const std::string& layouts)
+std::unique_ptr<LayoutKeymap> LayoutKeymap::compile(const std::string& layouts,
+                                                    const std::string& variants)
 {
     auto keymap = std::make_unique<LayoutKeymap>();
     // The user's XKB_DEFAULT_* variables are not asked: the layouts are the
@@ -17,7 +18,7 @@ std::unique_ptr<LayoutKeymap> LayoutKeymap::compile(const std::string& layouts)
     const xkb_rule_names names = {.rules = nullptr,
                                   .model = nullptr,
                                   .layout = layouts.c_str(),
-                                  .variant = nullptr,
+                                  .variant = variants.c_str(),
                                   .options = nullptr};
     keymap->m_keymap.reset(
         xkb_keymap_new_from_names(keymap->m_context.get(), &names, XKB_KEYMAP_COMPILE_NO_FLAGS));

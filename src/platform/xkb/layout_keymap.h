@@ -15,8 +15,10 @@ namespace wordlark::xkb {
 // out of reach.
 class LayoutKeymap {
 public:
-    // None when xkbcommon cannot compile the layouts.
-    static std::unique_ptr<LayoutKeymap> compile(const std::string& layouts = "us");
+    // None when xkbcommon cannot compile the layouts (and their variants,
+    // separated by commas as the layouts are).
+    static std::unique_ptr<LayoutKeymap> compile(const std::string& layouts = "us",
+                                                 const std::string& variants = {});
     // A keymap written out in the text format; none when it does not compile.
     static std::unique_ptr<LayoutKeymap> fromText(const std::string& text);
 

@@ -1,7 +1,5 @@
 #include "sway_input_source.h"
 
-#include "latin_letters.h"
-#include "layout_keymap.h"
 #include "sway_ipc.h"
 
 #include <QJsonArray>
@@ -128,19 +126,10 @@ std::optional<std::uint32_t> SwayInputSource::layoutOf(const SourceId& source,
 // often a single-layout virtual one.
 bool SwayInputSource::describesLatinLayout(const std::string& description)
 {
-    if (const auto known = m_latinByDescription.find(description);
-        known != m_latinByDescription.end())
-        return known->second;
     if (!m_registry)
         m_registry = std::make_unique<LayoutRegistry>();
-    bool latin = false;
-    if (const auto names = m_registry->find(description)) {
-        const auto keymap = xkb::LayoutKeymap::compile(
-            names->variant.empty() ? names->layout : names->layout + "(" + names->variant + ")");
-        latin = keymap && xkb::layoutTypesLatinLetters(keymap->keymap(), 0);
-    }
-    m_latinByDescription.emplace(description, latin);
-    return latin;
+    const auto names = m_registry->find(description);
+    return names && m_latinLayouts.isLatin(names->layout, names->variant);
 }
 
 } // namespace wordlark::wayland

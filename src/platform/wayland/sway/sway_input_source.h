@@ -1,10 +1,10 @@
 #pragma once
 
 #include "input_source_port.h"
+#include "latin_layouts.h"
 #include "layout_registry.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,7 +46,7 @@ private:
 
     std::optional<std::string> m_socketPath;
     std::unique_ptr<LayoutRegistry> m_registry; // read on first need
-    std::map<std::string, bool> m_latinByDescription;
+    xkb::LatinLayouts m_latinLayouts;
 };
 
 } // namespace wordlark::wayland
