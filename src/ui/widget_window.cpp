@@ -13,9 +13,6 @@ namespace {
 // How long a window manager may take to hand over the keyboard before the
 // window is checked once more; they take a few milliseconds.
 constexpr int keyboardGraceMilliseconds = 60;
-// How long an input method framework takes to settle a newly focused window's
-// input method; Fcitx 5 takes a few milliseconds.
-constexpr int inputMethodSettleMilliseconds = 40;
 
 } // namespace
 
@@ -70,17 +67,9 @@ void WidgetWindow::setOnKeyboardChange(std::function<void()> onChange)
 
 bool WidgetWindow::KeyboardWatch::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_owner.m_window.get() ||
-        (event->type() != QEvent::WindowActivate && event->type() != QEvent::WindowDeactivate))
-        return false;
-    // Told a moment later: Qt gives the focus widget the keyboard only after
-    // this event, and an input method framework (Fcitx 5 shares its state
-    // between windows so) settles the window's input method only after it
-    // hears of that.
-    QTimer::singleShot(inputMethodSettleMilliseconds, this, [this] {
-        if (m_owner.m_onKeyboardChange)
-            m_owner.m_onKeyboardChange();
-    });
+    if (watched == m_owner.m_window.get() && m_owner.m_onKeyboardChange &&
+        (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate))
+        m_owner.m_onKeyboardChange();
     return false;
 }
 

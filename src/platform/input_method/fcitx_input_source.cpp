@@ -4,6 +4,7 @@
 #include "quick_call.h"
 
 #include <QDBusArgument>
+#include <QTimer>
 #include <string_view>
 
 namespace wordlark::input_method {
@@ -13,6 +14,9 @@ namespace {
 constexpr const char* controllerPath = "/controller";
 constexpr const char* controllerInterface = "org.fcitx.Fcitx.Controller1";
 constexpr std::string_view keyboardPrefix = "keyboard-";
+// Fcitx 5 settles a newly focused window's input method a few milliseconds
+// after the window has the keyboard.
+constexpr int settleMilliseconds = 40;
 
 QDBusMessage controllerCall(const char* method)
 {
@@ -90,11 +94,15 @@ bool FcitxInputSource::isSelectCapable(const SourceId& source)
 
 void FcitxInputSource::select(const SourceId& source)
 {
-    // Fcitx does not take the method in front as a no-op: under a shared
-    // input state it hands the window another window's state instead.
-    if (currentSource() == source)
-        return;
-    callWithoutWaiting(m_bus, controllerCall("SetCurrentIM") << QString::fromStdString(source));
+    // Selections keep their order: one interval for all of them.
+    QTimer::singleShot(settleMilliseconds, &m_pendingSelections, [this, source] {
+        // Fcitx does not take the method in front as a no-op: under a shared
+        // input state it hands the window another window's state instead.
+        if (currentSource() == source)
+            return;
+        callWithoutWaiting(m_bus,
+                           controllerCall("SetCurrentIM") << QString::fromStdString(source));
+    });
 }
 
 } // namespace wordlark::input_method

@@ -3,6 +3,7 @@
 #include "input_source_port.h"
 
 #include <QDBusConnection>
+#include <QObject>
 
 namespace wordlark::xkb {
 class LatinLayouts;
@@ -26,11 +27,15 @@ public:
     std::vector<SourceId> enabledSources() override;
     bool isAsciiCapable(const SourceId& source) override;
     bool isSelectCapable(const SourceId& source) override;
-    // Asks without waiting: the panel does not wait for the switch. The
-    // method already in front is left alone.
+    // Asks a moment later and without waiting: the panel does not wait for
+    // the switch, and Fcitx settles a newly focused window's method only
+    // after it hears of the focus (a method set before that goes to the
+    // window before). The method already in front is left alone.
     void select(const SourceId& source) override;
 
 private:
+    // Ends the selections still to be asked for with the object.
+    QObject m_pendingSelections;
     QDBusConnection m_bus;
     xkb::LatinLayouts& m_layouts;
 };
