@@ -1,6 +1,6 @@
 #include "wayland_test_main.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -18,8 +18,8 @@ SwaySession& testSway()
 } // namespace wordlark::test
 
 // Entry point of the Wayland suites: one headless sway for the whole
-// program (starting one takes a while), an event loop for the Qt helpers,
-// then the tests.
+// program (starting one takes a while), a Qt application on it for the
+// tests' own windows and the Qt helpers, then the tests.
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
@@ -27,7 +27,7 @@ int main(int argc, char** argv)
     wordlark::test::g_sway = sway.get();
     int result = 0;
     {
-        QCoreApplication application(argc, argv);
+        QGuiApplication application(argc, argv);
         result = RUN_ALL_TESTS();
     }
     wordlark::test::g_sway = nullptr;
