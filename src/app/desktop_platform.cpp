@@ -181,8 +181,9 @@ std::optional<DesktopPlatform::Preparation> DesktopPlatform::prepare()
             std::fputs(noDisplayMessage, stderr);
             return std::nullopt;
         }
+        // Without Qt's Wayland plugin, XWayland is better than nothing.
         if (qtPlatform.empty())
-            qputenv("QT_QPA_PLATFORM", "wayland");
+            qputenv("QT_QPA_PLATFORM", "wayland;xcb");
         preparation.m_wayland = std::move(connection);
         return preparation;
     }
@@ -205,12 +206,14 @@ std::optional<DesktopPlatform::Preparation> DesktopPlatform::prepare()
 
 std::unique_ptr<DesktopPlatform> DesktopPlatform::install(Preparation preparation)
 {
+    if (preparation.m_wayland && QGuiApplication::platformName() != QLatin1String("wayland")) {
+        std::fputs("wordlark: Qt's Wayland platform is missing (qt6-wayland); running through "
+                   "XWayland\n",
+                   stderr);
+        preparation.m_wayland.reset();
+        preparation.m_throughXwayland = true;
+    }
     if (preparation.m_wayland) {
-        if (QGuiApplication::platformName() != QLatin1String("wayland")) {
-            std::fputs("wordlark: the Wayland ports need Qt's wayland platform (qt6-wayland)\n",
-                       stderr);
-            return nullptr;
-        }
         preparation.m_wayland->startReading();
         auto ports = std::make_unique<Ports>();
         ports->wayland = std::make_unique<WaylandPortSet>(std::move(preparation.m_wayland));

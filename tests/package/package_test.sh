@@ -86,6 +86,8 @@ echo "Depends: $depends"
 for package in libqt6widgets6 libqt6svg6 xdg-utils; do
     grep -Eq "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package"
 done
+recommends=$(dpkg-deb -f "$deb" Recommends)
+grep -Eq "(^|, )qt6-wayland( |,|$)" <<<"$recommends" || fail "Recommends lacks qt6-wayland"
 contents=$(dpkg-deb -c "$deb")
 for file in bin/wordlark share/applications/wordlark.desktop share/icons/hicolor/scalable/apps/wordlark.svg \
     share/icons/hicolor/48x48/apps/wordlark.png share/icons/hicolor/symbolic/apps/wordlark-symbolic.svg \
