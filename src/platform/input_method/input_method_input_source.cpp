@@ -13,16 +13,30 @@ constexpr std::string_view fallbackPrefix = "layout/";
 } // namespace
 
 InputMethodInputSource::InputMethodInputSource(InputSourcePort& fallback)
-    : m_sessionBus(QDBusConnection::sessionBus()), m_fcitx(m_sessionBus, m_layouts),
-      m_ibus(m_sessionBus, m_layouts), m_fallback(fallback)
+    : m_sessionBus(QDBusConnection::sessionBus()),
+      m_owners(QString::fromLatin1(FcitxInputSource::serviceName), m_sessionBus,
+               QDBusServiceWatcher::WatchForOwnerChange),
+      m_fcitx(m_sessionBus, m_layouts), m_ibus(m_sessionBus, m_layouts), m_fallback(fallback)
 {
+    // Watching first, then asking: a change in between is not missed.
+    m_owners.addWatchedService(QString::fromLatin1(IbusInputSource::serviceName));
+    QObject::connect(&m_owners, &QDBusServiceWatcher::serviceOwnerChanged, &m_owners,
+                     [this](const QString& name, const QString&, const QString& newOwner) {
+                         const bool runs = !newOwner.isEmpty();
+                         if (name == QLatin1String(FcitxInputSource::serviceName))
+                             m_fcitxRuns = runs;
+                         else if (name == QLatin1String(IbusInputSource::serviceName))
+                             m_ibusRuns = runs;
+                     });
+    m_fcitxRuns = nameHasOwner(m_sessionBus, FcitxInputSource::serviceName);
+    m_ibusRuns = nameHasOwner(m_sessionBus, IbusInputSource::serviceName);
 }
 
 InputMethodInputSource::Choice InputMethodInputSource::choose()
 {
-    if (nameHasOwner(m_sessionBus, FcitxInputSource::serviceName))
+    if (m_fcitxRuns)
         return {m_fcitx, fcitxPrefix};
-    if (nameHasOwner(m_sessionBus, IbusInputSource::serviceName) && m_ibus.connect())
+    if (m_ibusRuns && m_ibus.connect())
         return {m_ibus, ibusPrefix};
     return {m_fallback, fallbackPrefix};
 }

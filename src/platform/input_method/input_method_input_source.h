@@ -6,6 +6,7 @@
 #include "latin_layouts.h"
 
 #include <QDBusConnection>
+#include <QDBusServiceWatcher>
 #include <string_view>
 
 namespace wordlark::input_method {
@@ -13,7 +14,9 @@ namespace wordlark::input_method {
 // The input source of the session, chosen afresh on every call: Fcitx 5 when
 // its name is owned on the session bus, else IBus when its daemon runs, else
 // the port it was given (the display server's keyboard layouts). Fcitx comes
-// first because it also serves IBus's clients under IBus's name.
+// first because it also serves IBus's clients under IBus's name. Who owns the
+// names is followed through the bus's own announcements, so the panel does
+// not ask the bus on every call.
 //
 // Source ids carry the framework they came from, so an id saved before a
 // framework started or quit selects nothing afterwards.
@@ -38,6 +41,9 @@ private:
     static std::optional<SourceId> localId(const Choice& choice, const SourceId& source);
 
     QDBusConnection m_sessionBus;
+    QDBusServiceWatcher m_owners;
+    bool m_fcitxRuns = false;
+    bool m_ibusRuns = false;
     xkb::LatinLayouts m_layouts;
     FcitxInputSource m_fcitx;
     IbusInputSource m_ibus;
