@@ -20,13 +20,14 @@ using Clock = std::chrono::steady_clock;
 std::string configuration(const std::filesystem::path& readyFile,
                           const std::vector<std::string>& lines)
 {
-    std::string text = "xwayland disable\n"
+    // XWayland starts when its first client connects.
+    std::string text = "xwayland enable\n"
                        "output HEADLESS-1 resolution 1280x800\n";
     for (const auto& line : lines)
         text += line + "\n";
     const std::string ready = readyFile.string();
-    text += "exec printf '%s\\n%s\\n' \"$WAYLAND_DISPLAY\" \"$SWAYSOCK\" > " + ready +
-            ".part && mv " + ready + ".part " + ready + "\n";
+    text += "exec printf '%s\\n%s\\n%s\\n' \"$WAYLAND_DISPLAY\" \"$SWAYSOCK\" \"$DISPLAY\" > " +
+            ready + ".part && mv " + ready + ".part " + ready + "\n";
     return text;
 }
 
@@ -80,6 +81,7 @@ SwaySession::SwaySession(const std::vector<std::string>& configLines)
     std::istringstream lines(readFile(ready));
     std::getline(lines, m_waylandDisplay);
     std::getline(lines, m_ipcSocket);
+    std::getline(lines, m_xDisplay);
 
     // A full path: a test may point XDG_RUNTIME_DIR elsewhere (a program's
     // private socket folder) and still reach this sway.
@@ -117,7 +119,14 @@ std::string SwaySession::focusedAppId()
 {
     const QByteArray tree = QByteArray::fromStdString(query("get_tree"));
     const auto focused = focusedNode(QJsonDocument::fromJson(tree).object());
-    return focused ? focused->value("app_id").toString().toStdString() : std::string();
+    if (!focused)
+        return {};
+    // An X11 window has no app_id; sway names it to other programs by its class.
+    const QJsonValue appId = focused->value("app_id");
+    return (appId.isString() ? appId
+                             : focused->value("window_properties").toObject().value("class"))
+        .toString()
+        .toStdString();
 }
 
 bool SwaySession::waitForFocus(const std::string& appId, std::chrono::milliseconds timeout)

@@ -31,6 +31,9 @@ public:
 
     const std::string& waylandDisplay() const { return m_waylandDisplay; }
     const std::string& ipcSocket() const { return m_ipcSocket; }
+    // XWayland's X display (":1"), which sway starts for its first client.
+    // Not in this process's environment: set it where an X11 program is meant.
+    const std::string& xDisplay() const { return m_xDisplay; }
     // Sway's own output so far, for a failure message.
     std::string log() const;
 
@@ -38,7 +41,8 @@ public:
     bool runCommand(const std::string& command);
     // The JSON reply to a query such as "get_inputs" or "get_tree".
     std::string query(const std::string& type);
-    // The app_id of the window with the keyboard focus; empty when none has it.
+    // The app_id of the window with the keyboard focus (an X11 window's
+    // class); empty when none has it.
     std::string focusedAppId();
     // Waits until the window with the app_id has the focus; whether it got it in time.
     bool waitForFocus(const std::string& appId,
@@ -53,6 +57,7 @@ private:
     std::unique_ptr<ChildProcess> m_sway;
     std::string m_waylandDisplay;
     std::string m_ipcSocket;
+    std::string m_xDisplay;
 };
 
 // Polls the condition (without an event loop) until it holds or the time is

@@ -60,7 +60,7 @@ WaylandTargetWindow::WaylandTargetWindow(SwaySession& sway, Toolkit toolkit, std
     const auto textFile = m_folder.path() / "text";
     const auto ready = m_folder.path() / "ready";
     std::vector<std::string> argv;
-    if (toolkit == Toolkit::qt) {
+    if (toolkit == Toolkit::qt || toolkit == Toolkit::qtOnXwayland) {
         argv = {WORDLARK_TARGET_WINDOW,
                 "--class",
                 m_appId,
@@ -72,6 +72,8 @@ WaylandTargetWindow::WaylandTargetWindow(SwaySession& sway, Toolkit toolkit, std
                 ready.string(),
                 "--events",
                 eventsFile().string()};
+        if (toolkit == Toolkit::qtOnXwayland)
+            argv.insert(argv.begin(), {"env", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + sway.xDisplay()});
     } else if (toolkit == Toolkit::alacritty) {
         m_appId = "Alacritty";
         argv = {"alacritty",
@@ -116,9 +118,11 @@ const char* toolkitName(WaylandTargetWindow::Toolkit toolkit)
     case WaylandTargetWindow::Toolkit::gtk:
         return "GTK";
     case WaylandTargetWindow::Toolkit::alacritty:
+        return "Alacritty";
+    case WaylandTargetWindow::Toolkit::qtOnXwayland:
         break;
     }
-    return "Alacritty";
+    return "Qt on XWayland";
 }
 
 } // namespace wordlark::test

@@ -18,7 +18,9 @@ class WaylandTargetWindow {
 public:
     // The Alacritty terminal runs cat, which writes what it reads; its
     // app_id is always "Alacritty", as the paste chord rule knows it.
-    enum class Toolkit { qt, gtk, alacritty };
+    // qtOnXwayland is the Qt target as an X11 program under XWayland; its app_id
+    // is its class.
+    enum class Toolkit { qt, gtk, alacritty, qtOnXwayland };
 
     WaylandTargetWindow(SwaySession& sway, Toolkit toolkit, std::string appId);
     WaylandTargetWindow(const WaylandTargetWindow&) = delete;

@@ -130,6 +130,14 @@ INSTANTIATE_TEST_SUITE_P(
                              .expectedText = promptText,
                              .logLines = {"show command panel", "run command: greeting",
                                           "run succeeded: greeting"}},
+                    // An X11 program under XWayland.
+                    RoadCase{.name = "QtOnXwaylandTarget",
+                             .toolkit = Toolkit::qtOnXwayland,
+                             .typed = "greeting",
+                             .keys = {"Return"},
+                             .expectedText = promptText,
+                             .logLines = {"show command panel", "run command: greeting",
+                                          "run succeeded: greeting"}},
                     // A terminal gets the terminal chord (Ctrl+Shift+V), not ^V.
                     RoadCase{.name = "AlacrittyTarget",
                              .toolkit = Toolkit::alacritty,
