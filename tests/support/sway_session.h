@@ -3,6 +3,7 @@
 #include "child_process.h"
 #include "scoped_environment.h"
 #include "temporary_folder.h"
+#include "test_compositor.h"
 
 #include <chrono>
 #include <cstdint>
@@ -20,12 +21,12 @@ namespace wordlark::test {
 // programs the test starts at it as native Wayland clients (WAYLAND_DISPLAY,
 // SWAYSOCK, XDG_RUNTIME_DIR, XDG_SESSION_TYPE, QT_QPA_PLATFORM, GDK_BACKEND;
 // DISPLAY and WAYLAND_SOCKET unset). Sway refuses to run as root: see run_as_test_user.sh.
-class SwaySession {
+class SwaySession final : public TestCompositor {
 public:
     // Lines added to the configuration, such as
     // "bindsym Mod4+Mod1+p exec /path/wordlark --open".
     explicit SwaySession(const std::vector<std::string>& configLines = {});
-    ~SwaySession();
+    ~SwaySession() override;
     SwaySession(const SwaySession&) = delete;
     SwaySession& operator=(const SwaySession&) = delete;
 
@@ -43,10 +44,10 @@ public:
     std::string query(const std::string& type);
     // The app_id of the window with the keyboard focus (an X11 window's
     // class); empty when none has it.
-    std::string focusedAppId();
+    std::string focusedAppId() override;
     // Waits until the window with the app_id has the focus; whether it got it in time.
     bool waitForFocus(const std::string& appId,
-                      std::chrono::milliseconds timeout = std::chrono::seconds(10));
+                      std::chrono::milliseconds timeout = std::chrono::seconds(10)) override;
     // The active layout, as sway reports it, of the keyboard with the most
     // layouts (the first of equals); none when no keyboard has several.
     std::optional<std::uint32_t> activeLayout();

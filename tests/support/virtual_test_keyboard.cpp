@@ -1,6 +1,7 @@
 #include "virtual_test_keyboard.h"
 
 #include "layout_keymap.h"
+#include "test_key_finder.h"
 #include "virtual_keyboard.h"
 #include "wayland_display.h"
 
@@ -17,19 +18,6 @@ namespace {
 
 // evdev numbers key codes from 0, xkbcommon from 8.
 constexpr std::uint32_t evdevOffset = 8;
-
-std::uint32_t modifierKeysym(std::string_view name)
-{
-    if (name == "Super")
-        return XKB_KEY_Super_L;
-    if (name == "Alt")
-        return XKB_KEY_Alt_L;
-    if (name == "Ctrl" || name == "Control")
-        return XKB_KEY_Control_L;
-    if (name == "Shift")
-        return XKB_KEY_Shift_L;
-    throw std::invalid_argument("no such modifier: " + std::string(name));
-}
 
 } // namespace
 
@@ -53,34 +41,17 @@ VirtualTestKeyboard::~VirtualTestKeyboard() = default;
 
 void VirtualTestKeyboard::press(std::string_view combination)
 {
-    std::vector<std::string_view> parts;
-    for (std::size_t start = 0;;) {
-        const std::size_t plus = combination.find('+', start);
-        // A trailing "+" is the key itself ("Ctrl++").
-        if (plus == std::string_view::npos || plus + 1 == combination.size()) {
-            parts.push_back(combination.substr(start));
-            break;
-        }
-        parts.push_back(combination.substr(start, plus - start));
-        start = plus + 1;
-    }
-    const std::string keyName(parts.back());
-    parts.pop_back();
-    xkb_keysym_t keysym = xkb_keysym_from_name(keyName.c_str(), XKB_KEYSYM_NO_FLAGS);
-    if (keysym == XKB_KEY_NoSymbol)
-        keysym = xkb_keysym_from_name(keyName.c_str(), XKB_KEYSYM_CASE_INSENSITIVE);
-    if (keysym == XKB_KEY_NoSymbol)
-        throw std::invalid_argument("no such key: " + keyName);
-
+    const auto parsed = TestKeyFinder::parse(combination);
+    const TestKeyFinder keys(m_keymap->keymap());
     const std::uint32_t layout = m_activeLayout ? m_activeLayout() : 0;
     std::vector<std::uint32_t> modifiers;
-    for (const auto name : parts)
-        modifiers.push_back(keyFor(modifierKeysym(name)).keycode);
+    for (const xkb_keysym_t modifier : parsed.modifiers)
+        modifiers.push_back(keys.keyFor(modifier).keycode);
     for (const std::uint32_t modifier : modifiers) {
         sendKey(modifier, true);
         sendModifiersIfChanged(layout);
     }
-    const Key key = keyFor(keysym);
+    const auto key = keys.keyFor(parsed.key);
     sendKey(key.keycode, true);
     sendKey(key.keycode, false);
     for (auto modifier = modifiers.rbegin(); modifier != modifiers.rend(); ++modifier) {
@@ -92,12 +63,11 @@ void VirtualTestKeyboard::press(std::string_view combination)
 
 void VirtualTestKeyboard::type(std::string_view text)
 {
-    const Key shift = keyFor(XKB_KEY_Shift_L);
+    const TestKeyFinder keys(m_keymap->keymap());
+    const auto shift = keys.keyFor(XKB_KEY_Shift_L);
     std::optional<std::uint32_t> layout;
     for (const char c : text) {
-        const xkb_keysym_t keysym =
-            c == '\n' ? XKB_KEY_Return : xkb_utf32_to_keysym(static_cast<unsigned char>(c));
-        const Key key = keyFor(keysym);
+        const auto key = keys.keyFor(TestKeyFinder::keysymOf(c));
         if (key.shifted) {
             if (!layout)
                 layout = m_activeLayout ? m_activeLayout() : 0;
@@ -112,23 +82,6 @@ void VirtualTestKeyboard::type(std::string_view text)
         }
     }
     m_display->roundtrip();
-}
-
-VirtualTestKeyboard::Key VirtualTestKeyboard::keyFor(std::uint32_t keysym) const
-{
-    const xkb_keycode_t last = xkb_keymap_max_keycode(m_keymap->keymap());
-    for (xkb_keycode_t key = xkb_keymap_min_keycode(m_keymap->keymap()); key <= last; ++key) {
-        for (xkb_level_index_t level = 0; level < 2; ++level) {
-            const xkb_keysym_t* symbols = nullptr;
-            if (xkb_keymap_key_get_syms_by_level(m_keymap->keymap(), key, 0, level, &symbols) ==
-                    1 &&
-                symbols[0] == keysym)
-                return Key{key, level == 1};
-        }
-    }
-    char name[64];
-    xkb_keysym_get_name(keysym, name, sizeof name);
-    throw std::invalid_argument(std::string("no key types ") + name);
 }
 
 void VirtualTestKeyboard::sendKey(std::uint32_t keycode, bool down)

@@ -39,12 +39,6 @@ public:
     void type(std::string_view text);
 
 private:
-    struct Key {
-        std::uint32_t keycode = 0; // xkb's, evdev's plus 8
-        bool shifted = false;
-    };
-
-    Key keyFor(std::uint32_t keysym) const;
     void sendKey(std::uint32_t keycode, bool down);
     void sendModifiersIfChanged(std::uint32_t layout);
     void pause();

@@ -1,6 +1,7 @@
 #include "wayland_target_window.h"
 
 #include "sway_session.h"
+#include "test_compositor.h"
 
 #include <stdexcept>
 
@@ -54,7 +55,8 @@ Gtk.main()
 
 } // namespace
 
-WaylandTargetWindow::WaylandTargetWindow(SwaySession& sway, Toolkit toolkit, std::string appId)
+WaylandTargetWindow::WaylandTargetWindow(TestCompositor& compositor, Toolkit toolkit,
+                                         std::string appId)
     : m_appId(std::move(appId))
 {
     const auto textFile = m_folder.path() / "text";
@@ -95,9 +97,10 @@ WaylandTargetWindow::WaylandTargetWindow(SwaySession& sway, Toolkit toolkit, std
         readFile(ready).empty())
         throw std::runtime_error(std::string("the ") + toolkitName(toolkit) + " target " + m_appId +
                                  " did not appear");
-    if (!sway.waitForFocus(m_appId))
+    if (!compositor.waitForFocus(m_appId))
         throw std::runtime_error(std::string("the ") + toolkitName(toolkit) + " target " + m_appId +
-                                 " did not get the focus; " + sway.focusedAppId() + " has it");
+                                 " did not get the focus; " + compositor.focusedAppId() +
+                                 " has it");
 }
 
 std::string WaylandTargetWindow::text() const

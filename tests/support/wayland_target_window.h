@@ -8,10 +8,10 @@
 
 namespace wordlark::test {
 
-class SwaySession;
+class TestCompositor;
 
 // A native Wayland window with one text field to paste into, started under
-// the test's sway: the Qt target (wordlark_target_window) or a GTK 3 text
+// the test's compositor: the Qt target (wordlark_target_window) or a GTK 3 text
 // view. The constructor returns once the window has the keyboard focus.
 // Every change of the text is written to a file the test reads.
 class WaylandTargetWindow {
@@ -22,7 +22,7 @@ public:
     // is its class.
     enum class Toolkit { qt, gtk, alacritty, qtOnXwayland };
 
-    WaylandTargetWindow(SwaySession& sway, Toolkit toolkit, std::string appId);
+    WaylandTargetWindow(TestCompositor& compositor, Toolkit toolkit, std::string appId);
     WaylandTargetWindow(const WaylandTargetWindow&) = delete;
     WaylandTargetWindow& operator=(const WaylandTargetWindow&) = delete;
 

@@ -1,6 +1,7 @@
 #include "wayland_display.h"
 
 #include "app_logger.h"
+#include "fake-input-client-protocol.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 
@@ -17,6 +18,8 @@ namespace {
 constexpr std::uint32_t seatVersion = 1;
 constexpr std::uint32_t toplevelManagerVersion = 3;
 constexpr std::uint32_t virtualKeyboardManagerVersion = 1;
+// Version 4 added keyboard keys.
+constexpr std::uint32_t fakeInputVersion = 4;
 
 } // namespace
 
@@ -48,6 +51,11 @@ void WaylandDisplay::VirtualKeyboardManagerDeleter::operator()(
     zwp_virtual_keyboard_manager_v1* manager) const
 {
     zwp_virtual_keyboard_manager_v1_destroy(manager);
+}
+
+void WaylandDisplay::FakeInputDeleter::operator()(org_kde_kwin_fake_input* fakeInput) const
+{
+    org_kde_kwin_fake_input_destroy(fakeInput);
 }
 
 std::unique_ptr<WaylandDisplay> WaylandDisplay::connect()
@@ -101,6 +109,10 @@ void WaylandDisplay::bindGlobal(wl_registry* registry, std::uint32_t name,
              !m_virtualKeyboardManager)
         m_virtualKeyboardManager.reset(static_cast<zwp_virtual_keyboard_manager_v1*>(
             bind(&zwp_virtual_keyboard_manager_v1_interface, virtualKeyboardManagerVersion)));
+    else if (interface == org_kde_kwin_fake_input_interface.name && !m_fakeInput &&
+             version >= fakeInputVersion)
+        m_fakeInput.reset(static_cast<org_kde_kwin_fake_input*>(
+            bind(&org_kde_kwin_fake_input_interface, fakeInputVersion)));
 }
 
 void WaylandDisplay::flush()

@@ -10,6 +10,7 @@ struct wl_registry;
 struct wl_seat;
 struct zwlr_foreign_toplevel_manager_v1;
 struct zwp_virtual_keyboard_manager_v1;
+struct org_kde_kwin_fake_input;
 
 namespace wordlark::wayland {
 
@@ -38,6 +39,10 @@ public:
     {
         return m_virtualKeyboardManager.get();
     }
+
+    // KWin offers fake input only to programs that an installed launcher
+    // entry names and grants it (X-KDE-Wayland-Interfaces).
+    org_kde_kwin_fake_input* fakeInput() const { return m_fakeInput.get(); }
 
     // wlroots compositors (sway, Hyprland, river...) are the ones that offer
     // both other programs' windows and a virtual keyboard to any client.
@@ -72,6 +77,9 @@ private:
     struct VirtualKeyboardManagerDeleter {
         void operator()(zwp_virtual_keyboard_manager_v1* manager) const;
     };
+    struct FakeInputDeleter {
+        void operator()(org_kde_kwin_fake_input* fakeInput) const;
+    };
 
     // Declared first, destroyed last: every proxy goes before the connection.
     std::unique_ptr<wl_display, DisplayDeleter> m_display;
@@ -80,6 +88,7 @@ private:
     std::unique_ptr<zwlr_foreign_toplevel_manager_v1, ToplevelManagerDeleter> m_toplevelManager;
     std::unique_ptr<zwp_virtual_keyboard_manager_v1, VirtualKeyboardManagerDeleter>
         m_virtualKeyboardManager;
+    std::unique_ptr<org_kde_kwin_fake_input, FakeInputDeleter> m_fakeInput;
     std::unique_ptr<QSocketNotifier> m_notifier;
     bool m_broken = false;
 };
