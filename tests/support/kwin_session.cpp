@@ -2,6 +2,7 @@
 
 #include "sway_session.h"
 
+#include <csignal>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -198,6 +199,16 @@ bool KwinSession::setLayout(std::uint32_t layout)
                     "--dest=org.kde.keyboard", "/Layouts", "org.kde.KeyboardLayouts.setLayout",
                     "uint32:" + std::to_string(layout)});
     return reply.exitCode == 0 && reply.output.find("true") != std::string::npos;
+}
+
+} // namespace wordlark::test
+
+namespace wordlark::test {
+
+void KwinSession::setFrozen(bool frozen)
+{
+    // The shell and setpriv exec KWin: the process is KWin itself.
+    ::kill(m_kwin->pid(), frozen ? SIGSTOP : SIGCONT);
 }
 
 } // namespace wordlark::test

@@ -54,6 +54,8 @@ public:
     std::optional<std::uint32_t> activeLayout();
     // Switches KWin's layout over D-Bus; whether KWin did.
     bool setLayout(std::uint32_t layout);
+    // Stops KWin (SIGSTOP) or lets it go on, as a hung KWin for its clients.
+    void setFrozen(bool frozen);
 
 private:
     void startBus();

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "input_source_port.h"
+#include "latin_layouts.h"
+
+#include <QDBusConnection>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wordlark::wayland {
+
+// Input sources under KWin: its keyboard layouts, read and switched over
+// D-Bus (org.kde.keyboard, /Layouts). A source id names a layout by position
+// and XKB name ("1:ru", "2:fr(azerty)"), so that an id saved before the
+// layouts changed selects nothing when its layout is gone or moved. Every
+// call waits briefly: a KWin that does not answer in time leaves the
+// keyboard as it is.
+class KdeLayoutsInputSource final : public InputSourcePort {
+public:
+    static constexpr const char* serviceName = "org.kde.keyboard";
+
+    explicit KdeLayoutsInputSource(QDBusConnection bus);
+
+    std::optional<SourceId> currentSource() override;
+    std::vector<SourceId> enabledSources() override;
+    // Whether level one of the layout's letter keys types all of a...z.
+    bool isAsciiCapable(const SourceId& source) override;
+    bool isSelectCapable(const SourceId& source) override;
+    void select(const SourceId& source) override;
+
+private:
+    struct Layout {
+        std::string name;
+        std::string variant;
+    };
+
+    // None when KWin does not answer.
+    std::optional<std::vector<Layout>> layouts();
+    std::optional<std::uint32_t> activeLayout();
+    static SourceId idOf(std::uint32_t index, const Layout& layout);
+    // The layout an id names among the layouts as they are now.
+    static std::optional<std::uint32_t> indexOf(const SourceId& source,
+                                                const std::vector<Layout>& layouts);
+
+    QDBusConnection m_bus;
+    xkb::LatinLayouts m_latinLayouts;
+};
+
+} // namespace wordlark::wayland
