@@ -1,7 +1,7 @@
 #include "x11_keystroke.h"
 
-#include "latin_letters.h"
 #include "modifier_mapping.h"
+#include "paste_key.h"
 #include "x11_display.h"
 #include "xcb_reply.h"
 
@@ -51,24 +51,10 @@ std::optional<xcb_keycode_t> modifierKey(const std::vector<xcb_keycode_t>& row,
 // Ctrl+V could be typed with.
 std::optional<xcb_keycode_t> keyForV(X11Keymap& keymap)
 {
-    const std::uint32_t groups = keymap.groupCount();
-    std::vector<std::uint32_t> order;
-    if (const auto locked = keymap.lockedGroup())
-        order.push_back(*locked);
-    for (std::uint32_t group = 0; group < groups; ++group)
-        order.push_back(group);
-    for (const std::uint32_t group : order) {
-        if (const auto key = keymap.keyTyping(XKB_KEY_v, group))
-            return key;
-    }
-    // No v anywhere: the V position, if some group has a Latin letter there.
-    if (const auto position = keymap.keycode("AB04")) {
-        for (std::uint32_t group = 0; group < groups; ++group) {
-            if (xkb::isLatinLetter(keymap.levelOneKeysym(*position, group)))
-                return position;
-        }
-    }
-    return std::nullopt;
+    const auto key = xkb::keyForPasteV(keymap.keymap(), keymap.lockedGroup());
+    if (!key)
+        return std::nullopt;
+    return static_cast<xcb_keycode_t>(*key);
 }
 
 } // namespace

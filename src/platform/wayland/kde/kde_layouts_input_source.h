@@ -1,6 +1,7 @@
 #pragma once
 
 #include "input_source_port.h"
+#include "kde_keyboard_layouts.h"
 #include "latin_layouts.h"
 
 #include <QDBusConnection>
@@ -19,8 +20,6 @@ namespace wordlark::wayland {
 // keyboard as it is.
 class KdeLayoutsInputSource final : public InputSourcePort {
 public:
-    static constexpr const char* serviceName = "org.kde.keyboard";
-
     explicit KdeLayoutsInputSource(QDBusConnection bus);
 
     std::optional<SourceId> currentSource() override;
@@ -31,20 +30,14 @@ public:
     void select(const SourceId& source) override;
 
 private:
-    struct Layout {
-        std::string name;
-        std::string variant;
-    };
+    using Layout = KdeKeyboardLayouts::Layout;
 
-    // None when KWin does not answer.
-    std::optional<std::vector<Layout>> layouts();
-    std::optional<std::uint32_t> activeLayout();
     static SourceId idOf(std::uint32_t index, const Layout& layout);
     // The layout an id names among the layouts as they are now.
     static std::optional<std::uint32_t> indexOf(const SourceId& source,
                                                 const std::vector<Layout>& layouts);
 
-    QDBusConnection m_bus;
+    KdeKeyboardLayouts m_layouts;
     xkb::LatinLayouts m_latinLayouts;
 };
 
