@@ -2,10 +2,8 @@
 
 #include "test_key_finder.h"
 
-#include <chrono>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace wordlark::test {
@@ -68,10 +66,6 @@ void FakeInputTestKeyboard::type(std::string_view text)
 void FakeInputTestKeyboard::sendKey(std::uint32_t keycode, bool down)
 {
     m_keyboard->key(keycode - evdevOffset, down);
-    m_display->flush();
-    // KWin handles each event as it comes; a short gap lets the client
-    // read one key before the next, as from a typist.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
 } // namespace wordlark::test
