@@ -13,6 +13,10 @@ std::string_view describe(HotKeyRefusal refusal)
         return "key not in the keymap";
     case HotKeyRefusal::setInCompositor:
         return "global keys are set in the compositor";
+    case HotKeyRefusal::noShortcutService:
+        return "no global shortcuts service";
+    case HotKeyRefusal::refusedByDesktop:
+        return "refused by the desktop";
     }
     return "refused";
 }

@@ -23,6 +23,10 @@ enum class HotKeyRefusal {
     // The desktop makes global keys itself: the user binds `wordlark --open`
     // in the compositor's configuration.
     setInCompositor,
+    // No global shortcuts service (the desktop portal's) answered.
+    noShortcutService,
+    // The global shortcuts service declined the combination.
+    refusedByDesktop,
 };
 
 // A short phrase for the log and the settings ("held by another program").

@@ -74,7 +74,8 @@ KwinSession::KwinSession(const Options& options)
              {"NO_AT_BRIDGE", "1"},
              {"DISPLAY", std::nullopt},
              {"WAYLAND_SOCKET", std::nullopt},
-             {"WAYLAND_DISPLAY", std::nullopt}})
+             // Programs the bus starts (the desktop portal) inherit it.
+             {"WAYLAND_DISPLAY", m_waylandDisplay}})
         m_environment.push_back(std::make_unique<ScopedEnvironment>(name, value));
 
     const auto start = Clock::now();
@@ -82,9 +83,6 @@ KwinSession::KwinSession(const Options& options)
     startKwin();
     loadReportingScript();
     m_startupTime = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
-    // Set only now: KWin itself must not take it for a compositor to nest in.
-    m_environment.push_back(
-        std::make_unique<ScopedEnvironment>("WAYLAND_DISPLAY", m_waylandDisplay));
 }
 
 KwinSession::~KwinSession()
@@ -116,7 +114,9 @@ void KwinSession::startKwin()
     std::filesystem::copy_file("/usr/bin/kwin_wayland", kwin);
     m_kwin = std::make_unique<ChildProcess>(std::vector<std::string>{
         "setpriv", "--pdeathsig", "TERM", "--", "sh", "-c",
-        "QT_QPA_PLATFORM= KWIN_COMPOSE=Q QT_LOGGING_RULES=kwin_scripting=true "
+        // KWin itself must not take WAYLAND_DISPLAY for a compositor to nest in.
+        "unset WAYLAND_DISPLAY QT_QPA_PLATFORM; KWIN_COMPOSE=Q "
+        "QT_LOGGING_RULES=kwin_scripting=true "
         "exec \"$1\" --virtual --width 1280 --height 800 --no-lockscreen --socket \"$2\" "
         ">\"$3\" 2>&1",
         "sh", kwin.string(), socketName, (m_runtimeFolder.path() / "kwin.log").string()});

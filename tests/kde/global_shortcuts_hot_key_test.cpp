@@ -1,0 +1,164 @@
+// The hot key through the desktop portal's GlobalShortcuts interface, against
+// a real headless KWin with KDE's portal started by the session bus; the
+// shortcut is pressed through KWin's fake input.
+
+#include "fake_input_test_keyboard.h"
+#include "global_shortcuts_hot_key.h"
+#include "kde_test_main.h"
+#include "portal_trigger.h"
+#include "shortcut_option.h"
+#include "sway_session.h"
+#include "temporary_folder.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace wordlark::test {
+namespace {
+
+using wayland::GlobalShortcutsHotKey;
+
+// ANSI virtual key codes of the stored shortcut.
+constexpr std::uint32_t keyW = 0x0D;
+constexpr std::uint32_t keyP = 0x23;
+constexpr std::uint32_t ctrlAlt = CarbonModifier::control | CarbonModifier::option;
+
+// D-Bus signals arrive in Qt's event loop.
+bool pumpUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds timeout = std::chrono::seconds(5))
+{
+    return waitUntil(
+        [&] {
+            QCoreApplication::processEvents();
+            return condition();
+        },
+        timeout);
+}
+
+TEST(PortalTriggerTest, StoredShortcutsReadAsQtKeySequences)
+{
+    const struct {
+        std::uint32_t keyCode;
+        std::uint32_t modifiers;
+        std::optional<std::string> trigger;
+    } cases[] = {
+        {keyW, ctrlAlt, "CTRL+ALT+W"},
+        {0x7A, CarbonModifier::command | CarbonModifier::shift, "SHIFT+META+F1"},
+        {0x31, CarbonModifier::control, "CTRL+Space"},
+        {0x2B, CarbonModifier::option, "ALT+,"},
+        {0x12, CarbonModifier::command, "META+1"},
+        {0xFFFF, CarbonModifier::command, std::nullopt},
+    };
+    for (const auto& [keyCode, modifiers, trigger] : cases)
+        EXPECT_EQ(wayland::portalTrigger(keyCode, modifiers), trigger) << keyCode;
+}
+
+class GlobalShortcutsHotKeyTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(testKwin().setLayout(0)); }
+
+    HotKeyPort::Result registerKey(std::uint32_t keyCode, int& presses)
+    {
+        return hotKey.registerHotKey(keyCode, ctrlAlt, [&presses] { ++presses; });
+    }
+
+    // Whether the combination reaches no registration within a while.
+    bool staysSilent(const char* combination, const int& presses)
+    {
+        const int before = presses;
+        keyboard.press(combination);
+        return !pumpUntil([&] { return presses != before; }, std::chrono::milliseconds(300));
+    }
+
+    GlobalShortcutsHotKey hotKey{QDBusConnection::sessionBus()};
+    FakeInputTestKeyboard keyboard;
+};
+
+TEST_F(GlobalShortcutsHotKeyTest, TheRegisteredCombinationCallsBack)
+{
+    int presses = 0;
+    auto result = registerKey(keyW, presses);
+    ASSERT_TRUE(std::holds_alternative<Subscription>(result))
+        << describe(std::get<HotKeyRefusal>(result));
+    keyboard.press("Ctrl+Alt+w");
+    EXPECT_TRUE(pumpUntil([&] { return presses == 1; })) << presses;
+    // Every modifier counts.
+    for (const char* other : {"w", "Ctrl+w", "Alt+w", "Ctrl+Alt+Shift+w"})
+        EXPECT_TRUE(staysSilent(other, presses)) << other;
+}
+
+TEST_F(GlobalShortcutsHotKeyTest, AChangedShortcutReplacesTheOldOne)
+{
+    int presses = 0;
+    {
+        auto first = registerKey(keyW, presses);
+        ASSERT_TRUE(std::holds_alternative<Subscription>(first));
+    }
+    auto second = registerKey(keyP, presses);
+    ASSERT_TRUE(std::holds_alternative<Subscription>(second));
+    EXPECT_TRUE(staysSilent("Ctrl+Alt+w", presses));
+    keyboard.press("Ctrl+Alt+p");
+    EXPECT_TRUE(pumpUntil([&] { return presses == 1; })) << presses;
+}
+
+TEST_F(GlobalShortcutsHotKeyTest, AnEndedRegistrationIsSilent)
+{
+    int presses = 0;
+    {
+        auto result = registerKey(keyW, presses);
+        ASSERT_TRUE(std::holds_alternative<Subscription>(result));
+    }
+    EXPECT_TRUE(staysSilent("Ctrl+Alt+w", presses));
+}
+
+// A session bus that starts nothing: no portal to ask.
+class BusWithoutServices {
+public:
+    BusWithoutServices()
+    {
+        const auto config = m_folder.write(
+            "bus.conf", "<busconfig><type>session</type><listen>unix:path=" +
+                            (m_folder.path() / "bus").string() +
+                            "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                            "<allow user=\"*\"/><allow send_destination=\"*\"/>"
+                            "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy>"
+                            "</busconfig>");
+        m_bus = std::make_unique<ChildProcess>(std::vector<std::string>{
+            "dbus-daemon", "--nofork", "--nopidfile", "--config-file=" + config.string()});
+        if (!waitUntil([&] { return std::filesystem::exists(m_folder.path() / "bus"); }))
+            throw std::runtime_error("the bus without services did not start");
+    }
+    std::string address() const { return "unix:path=" + (m_folder.path() / "bus").string(); }
+
+private:
+    TemporaryFolder m_folder;
+    std::unique_ptr<ChildProcess> m_bus;
+};
+
+TEST(GlobalShortcutsRefusalTest, WithoutAPortalTheKeyIsRefusedAtOnce)
+{
+    BusWithoutServices empty;
+    const struct {
+        const char* name;
+        QDBusConnection bus;
+    } cases[] = {
+        {"no session bus", QDBusConnection("wordlark-no-bus")},
+        {"no portal on the bus",
+         QDBusConnection::connectToBus(QString::fromStdString(empty.address()), "wordlark-empty")},
+    };
+    for (const auto& [name, bus] : cases) {
+        GlobalShortcutsHotKey hotKey(bus);
+        const auto start = std::chrono::steady_clock::now();
+        const auto result = hotKey.registerHotKey(keyW, ctrlAlt, [] {});
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << name;
+        ASSERT_TRUE(std::holds_alternative<HotKeyRefusal>(result)) << name;
+        EXPECT_EQ(std::get<HotKeyRefusal>(result), HotKeyRefusal::noShortcutService) << name;
+    }
+    QDBusConnection::disconnectFromBus("wordlark-empty");
+}
+
+} // namespace
+} // namespace wordlark::test
