@@ -121,6 +121,10 @@ TEST_F(HotKeyServiceTest, ARefusalIsLoggedWithItsReasonAndLeavesNoHotKeyUntilThe
               "register shortcut failed: Super + D (no modifier key for Super or Alt)"},
              {HotKeyRefusal::keyNotInKeymap,
               "register shortcut failed: Super + D (key not in the keymap)"},
+             {HotKeyRefusal::noShortcutService,
+              "register shortcut failed: Super + D (no global shortcuts service)"},
+             {HotKeyRefusal::refusedByDesktop,
+              "register shortcut failed: Super + D (refused by the desktop)"},
          }) {
         SCOPED_TRACE(row.line);
         const auto service = HotKeyService::create();
