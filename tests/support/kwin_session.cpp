@@ -1,6 +1,6 @@
 #include "kwin_session.h"
 
-#include "sway_session.h"
+#include "wait_until.h"
 
 #include <csignal>
 #include <stdexcept>
@@ -200,10 +200,6 @@ bool KwinSession::setLayout(std::uint32_t layout)
                     "uint32:" + std::to_string(layout)});
     return reply.exitCode == 0 && reply.output.find("true") != std::string::npos;
 }
-
-} // namespace wordlark::test
-
-namespace wordlark::test {
 
 void KwinSession::setFrozen(bool frozen)
 {

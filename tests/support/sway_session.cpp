@@ -6,14 +6,11 @@
 #include <QJsonObject>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 #include <unistd.h>
 
 namespace wordlark::test {
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // sway runs the configuration's exec lines once it serves clients; this one
 // reports the display and the IPC socket it picked.
@@ -148,17 +145,6 @@ std::optional<std::uint32_t> SwaySession::activeLayout()
         }
     }
     return active;
-}
-
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout)
-{
-    const auto deadline = Clock::now() + timeout;
-    while (!condition()) {
-        if (Clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 } // namespace wordlark::test

@@ -4,6 +4,7 @@
 #include "scoped_environment.h"
 #include "temporary_folder.h"
 #include "test_compositor.h"
+#include "wait_until.h"
 
 #include <chrono>
 #include <cstdint>
@@ -34,7 +35,7 @@ public:
     const std::string& ipcSocket() const { return m_ipcSocket; }
     // XWayland's X display (":1"), which sway starts for its first client.
     // Not in this process's environment: set it where an X11 program is meant.
-    const std::string& xDisplay() const { return m_xDisplay; }
+    std::string xDisplay() const override { return m_xDisplay; }
     // Sway's own output so far, for a failure message.
     std::string log() const;
 
@@ -60,10 +61,5 @@ private:
     std::string m_ipcSocket;
     std::string m_xDisplay;
 };
-
-// Polls the condition (without an event loop) until it holds or the time is
-// up; returns whether it holds.
-bool waitUntil(const std::function<bool()>& condition,
-               std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
 } // namespace wordlark::test

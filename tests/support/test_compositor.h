@@ -15,6 +15,8 @@ public:
     // Waits until the window with the app_id has the focus; whether it got it in time.
     virtual bool waitForFocus(const std::string& appId,
                               std::chrono::milliseconds timeout = std::chrono::seconds(10)) = 0;
+    // The X11 display of the compositor's XWayland; empty without one.
+    virtual std::string xDisplay() const { return {}; }
 };
 
 } // namespace wordlark::test

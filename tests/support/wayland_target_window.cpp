@@ -1,7 +1,7 @@
 #include "wayland_target_window.h"
 
-#include "sway_session.h"
 #include "test_compositor.h"
+#include "wait_until.h"
 
 #include <stdexcept>
 
@@ -75,7 +75,7 @@ WaylandTargetWindow::WaylandTargetWindow(TestCompositor& compositor, Toolkit too
                 "--events",
                 eventsFile().string()};
         if (toolkit == Toolkit::qtOnXwayland)
-            argv.insert(argv.begin(), {"env", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + sway.xDisplay()});
+            argv.insert(argv.begin(), {"env", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + compositor.xDisplay()});
     } else if (toolkit == Toolkit::alacritty) {
         m_appId = "Alacritty";
         argv = {"alacritty",
