@@ -1,10 +1,9 @@
 #include "wayland_workspace.h"
 
+#include "qt_keyboard_focus.h"
 #include "wayland_display.h"
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 
-#include <QGuiApplication>
-#include <QWindow>
 #include <span>
 #include <wayland-client.h>
 
@@ -160,8 +159,7 @@ bool WaylandWorkspace::reportsActivations()
 
 bool WaylandWorkspace::holdsKeyboard(std::uint64_t windowId)
 {
-    const QWindow* focused = QGuiApplication::focusWindow();
-    return focused != nullptr && static_cast<std::uint64_t>(focused->winId()) == windowId;
+    return qtWindowHoldsKeyboard(windowId);
 }
 
 } // namespace wordlark::wayland

@@ -31,8 +31,6 @@ public:
     bool activate(const TargetApplication& target) override;
     ObserverList<const TargetApplication&>& activations() override { return m_activations; }
     bool reportsActivations() override;
-    // Wordlark's own windows: the compositor tells Qt, not this connection,
-    // where the keyboard is.
     bool holdsKeyboard(std::uint64_t windowId) override;
 
     // One window as the compositor reports it (what its listeners fill in).

@@ -1,0 +1,173 @@
+#include "kwin_workspace.h"
+
+#include "qt_keyboard_focus.h"
+
+#include <QDBusConnectionInterface>
+#include <QMetaClassInfo>
+#include <QRegularExpression>
+
+namespace wordlark::wayland {
+
+namespace {
+
+constexpr const char* objectPath = "/org/wordlark/KwinWorkspace";
+constexpr const char* reportingScriptName = "wordlark-workspace";
+constexpr const char* activatingScriptName = "wordlark-activate";
+
+// Written for both KWin 5 (clients) and KWin 6 (windows). %1 is Wordlark's
+// bus name, %2 the object, %3 its interface.
+constexpr const char* reportingScript = R"((function () {
+    function call(method, window, withDetails) {
+        const id = String(window.internalId);
+        if (withDetails)
+            callDBus("%1", "%2", "%3", method, id, String(window.resourceClass), String(window.pid));
+        else
+            callDBus("%1", "%2", "%3", method, id);
+    }
+    const activated = workspace.windowActivated || workspace.clientActivated;
+    const removed = workspace.windowRemoved || workspace.clientRemoved;
+    activated.connect(function (window) { if (window) call("activated", window, true); });
+    removed.connect(function (window) { call("removed", window, false); });
+    const active = workspace.activeWindow || workspace.activeClient;
+    if (active)
+        call("activated", active, true);
+})();
+)";
+
+// %1 is KWin's id of the window.
+constexpr const char* activatingScript = R"((function () {
+    const windows = workspace.windowList ? workspace.windowList() : workspace.clientList();
+    for (const window of windows) {
+        if (String(window.internalId) !== "%1")
+            continue;
+        if ("activeWindow" in workspace)
+            workspace.activeWindow = window;
+        else
+            workspace.activeClient = window;
+    }
+})();
+)";
+
+// KWin's window ids are braced UUIDs; nothing else goes into a script.
+bool isKwinId(const QString& text)
+{
+    static const QRegularExpression uuid(
+        QStringLiteral("^\\{[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-"
+                       "[0-9a-fA-F]{12}\\}$"));
+    return uuid.match(text).hasMatch();
+}
+
+// A unique bus name such as ":1.42".
+bool isUniqueBusName(const QString& text)
+{
+    static const QRegularExpression name(QStringLiteral("^:[0-9]+\\.[0-9]+$"));
+    return name.match(text).hasMatch();
+}
+
+} // namespace
+
+const char* KwinWorkspace::interfaceName() const
+{
+    const QMetaObject* meta = metaObject();
+    return meta->classInfo(meta->indexOfClassInfo("D-Bus Interface")).value();
+}
+
+KwinWorkspace::KwinWorkspace(QDBusConnection bus) : m_bus(std::move(bus)), m_scripting(m_bus)
+{
+    if (!m_bus.isConnected() || !isUniqueBusName(m_bus.baseService()))
+        return;
+    if (const auto owner = m_bus.interface()->serviceOwner(QStringLiteral("org.kde.KWin"));
+        owner.isValid())
+        m_kwinOwner = owner.value();
+    if (m_kwinOwner.isEmpty() ||
+        !m_bus.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots))
+        return;
+    m_reporting =
+        m_scripting.run(reportingScriptName, QString::fromLatin1(reportingScript)
+                                                 .arg(m_bus.baseService(), objectPath,
+                                                      QString::fromLatin1(interfaceName())));
+}
+
+KwinWorkspace::~KwinWorkspace()
+{
+    m_bus.unregisterObject(objectPath);
+}
+
+std::optional<TargetApplication> KwinWorkspace::frontmostApplication()
+{
+    for (const auto& [kwinId, window] : m_windows)
+        if (m_activeId == window.id)
+            return window.application;
+    return std::nullopt;
+}
+
+bool KwinWorkspace::isActive(const TargetApplication& target)
+{
+    return m_activeId == target.windowId;
+}
+
+bool KwinWorkspace::isOpen(const TargetApplication& target)
+{
+    return kwinIdOf(target.windowId) != nullptr;
+}
+
+bool KwinWorkspace::activate(const TargetApplication& target)
+{
+    const QString* kwinId = kwinIdOf(target.windowId);
+    if (!m_reporting || kwinId == nullptr)
+        return false;
+    m_scripting.runWithoutWaiting(activatingScriptName,
+                                  QString::fromLatin1(activatingScript).arg(*kwinId));
+    return true;
+}
+
+bool KwinWorkspace::holdsKeyboard(std::uint64_t windowId)
+{
+    return qtWindowHoldsKeyboard(windowId);
+}
+
+void KwinWorkspace::activated(const QString& kwinId, const QString& windowClass,
+                              const QString& processId)
+{
+    if (!calledByKwin() || !isKwinId(kwinId))
+        return;
+    auto [entry, added] = m_windows.try_emplace(kwinId);
+    Window& window = entry->second;
+    if (added)
+        window.id = m_nextId++;
+    bool numeric = false;
+    const int pid = processId.toInt(&numeric);
+    window.application = {window.id, numeric && pid > 0 ? pid : 0,
+                          windowClass.isEmpty() ? std::nullopt
+                                                : std::optional(windowClass.toStdString())};
+    m_activeId = window.id;
+    const TargetApplication application = window.application;
+    m_activations.notify(application);
+}
+
+void KwinWorkspace::removed(const QString& kwinId)
+{
+    if (!calledByKwin())
+        return;
+    const auto found = m_windows.find(kwinId);
+    if (found == m_windows.end())
+        return;
+    if (m_activeId == found->second.id)
+        m_activeId.reset();
+    m_windows.erase(found);
+}
+
+bool KwinWorkspace::calledByKwin() const
+{
+    return calledFromDBus() && message().service() == m_kwinOwner;
+}
+
+const QString* KwinWorkspace::kwinIdOf(std::uint64_t windowId) const
+{
+    for (const auto& [kwinId, window] : m_windows)
+        if (window.id == windowId)
+            return &kwinId;
+    return nullptr;
+}
+
+} // namespace wordlark::wayland

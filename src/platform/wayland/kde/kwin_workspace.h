@@ -1,0 +1,70 @@
+#pragma once
+
+#include "kwin_scripting.h"
+#include "workspace_port.h"
+
+#include <QDBusConnection>
+#include <QDBusContext>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace wordlark::wayland {
+
+// The windows of every program as KWin knows them. KWin offers no Wayland
+// protocol for that to ordinary clients; a script of Wordlark's runs inside
+// KWin instead and reports each window that becomes active, and each that
+// closes, by calling this object over the session bus. Calls from any other
+// sender than KWin are ignored. A target is a window (a number Wordlark gives
+// each one, never reused), its class KWin's resource class (a Wayland
+// window's app_id); activating one runs a short script as well.
+class KwinWorkspace final : public QObject, public WorkspacePort, protected QDBusContext {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.wordlark.KwinWorkspace")
+
+public:
+    explicit KwinWorkspace(QDBusConnection bus);
+    ~KwinWorkspace() override;
+
+    std::optional<TargetApplication> frontmostApplication() override;
+    bool isActive(const TargetApplication& target) override;
+    bool isOpen(const TargetApplication& target) override;
+    bool activate(const TargetApplication& target) override;
+    ObserverList<const TargetApplication&>& activations() override { return m_activations; }
+    // Whether the reporting script runs in KWin.
+    bool reportsActivations() override { return m_reporting; }
+    bool holdsKeyboard(std::uint64_t windowId) override;
+
+public slots:
+    // What the reporting script calls: KWin's id of the window ("{uuid}"),
+    // its resource class and process id.
+    Q_SCRIPTABLE void activated(const QString& kwinId, const QString& windowClass,
+                                const QString& processId);
+    Q_SCRIPTABLE void removed(const QString& kwinId);
+
+private:
+    struct Window {
+        std::uint64_t id = 0;
+        TargetApplication application;
+    };
+
+    // The interface the reporting script calls, as Qt exports it.
+    const char* interfaceName() const;
+    bool calledByKwin() const;
+    const QString* kwinIdOf(std::uint64_t windowId) const;
+
+    QDBusConnection m_bus;
+    KwinScripting m_scripting;
+    QString m_kwinOwner;
+    bool m_reporting = false;
+    // By KWin's id.
+    std::map<QString, Window> m_windows;
+    std::uint64_t m_nextId = 1;
+    std::optional<std::uint64_t> m_activeId;
+    ObserverList<const TargetApplication&> m_activations;
+};
+
+} // namespace wordlark::wayland

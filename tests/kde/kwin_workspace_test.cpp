@@ -1,0 +1,79 @@
+// The windows as KWin reports them to Wordlark's script, against a real
+// headless KWin: which one is active, activation of another, closed windows,
+// and reports from anyone but KWin ignored.
+
+#include "event_loop.h"
+#include "kde_test_main.h"
+#include "kwin_workspace.h"
+#include "target_application_printer.h"
+#include "wayland_target_window.h"
+
+#include <QDBusConnection>
+#include <gtest/gtest.h>
+#include <optional>
+#include <vector>
+
+namespace wordlark::test {
+namespace {
+
+using Toolkit = WaylandTargetWindow::Toolkit;
+using wayland::KwinWorkspace;
+
+std::optional<std::string> frontmostClass(KwinWorkspace& workspace)
+{
+    const auto front = workspace.frontmostApplication();
+    return front ? front->windowClass : std::nullopt;
+}
+
+TEST(KwinWorkspaceTest, ReportsActivatesAndForgetsWindows)
+{
+    KwinWorkspace workspace(QDBusConnection::sessionBus());
+    ASSERT_TRUE(workspace.reportsActivations());
+    std::vector<std::string> reported;
+    const auto subscription =
+        workspace.activations().add([&](const TargetApplication& application) {
+            reported.push_back(application.windowClass.value_or("?"));
+        });
+
+    WaylandTargetWindow first(testKwin(), Toolkit::qt, "wordlark.first");
+    ASSERT_TRUE(spinUntil([&] { return frontmostClass(workspace) == "wordlark.first"; }));
+    const TargetApplication firstWindow = *workspace.frontmostApplication();
+    EXPECT_EQ(firstWindow.processId, first.pid());
+    WaylandTargetWindow second(testKwin(), Toolkit::gtk, "wordlark.second");
+    ASSERT_TRUE(spinUntil([&] { return frontmostClass(workspace) == "wordlark.second"; }));
+    const TargetApplication secondWindow = *workspace.frontmostApplication();
+    EXPECT_NE(secondWindow.windowId, firstWindow.windowId);
+    EXPECT_FALSE(workspace.isActive(firstWindow));
+
+    // Activation goes through KWin and comes back as a report.
+    reported.clear();
+    ASSERT_TRUE(workspace.activate(firstWindow));
+    ASSERT_TRUE(spinUntil([&] { return workspace.isActive(firstWindow); }));
+    EXPECT_EQ(reported, std::vector<std::string>{"wordlark.first"});
+    EXPECT_TRUE(testKwin().waitForFocus("wordlark.first"));
+    EXPECT_EQ(workspace.frontmostApplication(), firstWindow);
+
+    second.quit();
+    ASSERT_TRUE(spinUntil([&] { return !workspace.isOpen(secondWindow); }));
+    EXPECT_TRUE(workspace.isOpen(firstWindow));
+    EXPECT_FALSE(workspace.activate(secondWindow));
+}
+
+TEST(KwinWorkspaceTest, IgnoresReportsFromOtherPrograms)
+{
+    KwinWorkspace workspace(QDBusConnection::sessionBus());
+    WaylandTargetWindow target(testKwin(), Toolkit::qt, "wordlark.real");
+    ASSERT_TRUE(spinUntil([&] { return frontmostClass(workspace) == "wordlark.real"; }));
+
+    const auto answer = runServing(
+        {"dbus-send", "--session", "--print-reply",
+         "--dest=" + QDBusConnection::sessionBus().baseService().toStdString(),
+         "/org/wordlark/KwinWorkspace", "org.wordlark.KwinWorkspace.activated",
+         "string:{01234567-89ab-cdef-0123-456789abcdef}", "string:wordlark.forged", "string:1"});
+    ASSERT_EQ(answer.exitCode, 0) << answer.output;
+    spinFor(std::chrono::milliseconds(50));
+    EXPECT_EQ(frontmostClass(workspace), "wordlark.real");
+}
+
+} // namespace
+} // namespace wordlark::test
