@@ -2,7 +2,12 @@
 
 #include "app_logger.h"
 #include "compositor_hot_key.h"
+#include "global_shortcuts_hot_key.h"
 #include "input_method_input_source.h"
+#include "kde_accessibility.h"
+#include "kde_fake_input_keystroke.h"
+#include "kde_layouts_input_source.h"
+#include "kwin_workspace.h"
 #include "platform.h"
 #include "qt_clipboard.h"
 #include "qt_file_opener.h"
@@ -24,6 +29,7 @@
 #include "x11_keystroke.h"
 #include "x11_workspace.h"
 
+#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QtGlobal>
 #include <cstdio>
@@ -107,6 +113,31 @@ struct WaylandPortSet {
     wayland::WaylandKeyMonitor keyMonitor;
 };
 
+struct KwinPortSet {
+    explicit KwinPortSet(std::unique_ptr<wayland::WaylandDisplay> waylandDisplay)
+        : display(std::move(waylandDisplay)), workspace(bus), keystroke(*display, bus),
+          accessibility(keystroke, QCoreApplication::applicationFilePath().toStdString()),
+          layouts(bus), hotKey(bus)
+    {
+    }
+
+    // First in, last out: the ports' objects live on its connection.
+    std::unique_ptr<wayland::WaylandDisplay> display;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QtPreferences preferences;
+    QtClipboard clipboard;
+    wayland::KwinWorkspace workspace;
+    wayland::KdeFakeInputKeystroke keystroke;
+    wayland::KdeAccessibility accessibility;
+    QtMainQueue mainQueue;
+    QtFileOpener fileOpener;
+    wayland::KdeLayoutsInputSource layouts;
+    // Fcitx 5 or IBus when one runs, else KWin's layouts.
+    input_method::InputMethodInputSource inputSource{layouts};
+    wayland::GlobalShortcutsHotKey hotKey;
+    wayland::WaylandKeyMonitor keyMonitor;
+};
+
 template <typename Set> PlatformPorts portsOf(Set& set)
 {
     return {
@@ -125,10 +156,11 @@ template <typename Set> PlatformPorts portsOf(Set& set)
 
 } // namespace
 
-// One of the two sets, installed; the installation goes first.
+// One of the sets, installed; the installation goes first.
 struct DesktopPlatform::Ports {
     std::unique_ptr<X11PortSet> x11;
     std::unique_ptr<WaylandPortSet> wayland;
+    std::unique_ptr<KwinPortSet> kwin;
     std::optional<Platform::Installation> installation;
 };
 
@@ -145,16 +177,17 @@ DesktopPlatform::Session DesktopPlatform::sessionFrom(std::string_view waylandDi
 }
 
 DesktopPlatform::PortSet DesktopPlatform::portSetFor(Session session, std::string_view requested,
-                                                     bool wlroots, std::string_view qtPlatform)
+                                                     Compositor compositor,
+                                                     std::string_view qtPlatform)
 {
+    const PortSet native = compositor == Compositor::kwin ? PortSet::kwin : PortSet::wlroots;
     if (requested == "x11")
         return PortSet::x11;
     if (requested == "wayland")
-        return PortSet::wayland;
-    if (session == Session::x11 || !wlroots)
+        return native;
+    if (session == Session::x11 || compositor == Compositor::other)
         return PortSet::x11;
-    return qtPlatform.empty() || qtPlatform.starts_with("wayland") ? PortSet::wayland
-                                                                   : PortSet::x11;
+    return qtPlatform.empty() || qtPlatform.starts_with("wayland") ? native : PortSet::x11;
 }
 
 std::optional<DesktopPlatform::Preparation> DesktopPlatform::prepare()
@@ -175,8 +208,12 @@ std::optional<DesktopPlatform::Preparation> DesktopPlatform::prepare()
     std::unique_ptr<wayland::WaylandDisplay> connection =
         session == Session::wayland || requested == "wayland" ? wayland::WaylandDisplay::connect()
                                                               : nullptr;
-    const bool wlroots = connection && connection->isWlroots();
-    if (portSetFor(session, requested, wlroots, qtPlatform) == PortSet::wayland) {
+    const Compositor compositor = !connection               ? Compositor::other
+                                  : connection->isWlroots() ? Compositor::wlroots
+                                  : connection->isKwin()    ? Compositor::kwin
+                                                            : Compositor::other;
+    const PortSet ports = portSetFor(session, requested, compositor, qtPlatform);
+    if (ports != PortSet::x11) {
         if (!connection) {
             std::fputs(noDisplayMessage, stderr);
             return std::nullopt;
@@ -185,6 +222,7 @@ std::optional<DesktopPlatform::Preparation> DesktopPlatform::prepare()
         if (qtPlatform.empty())
             qputenv("QT_QPA_PLATFORM", "wayland;xcb");
         preparation.m_wayland = std::move(connection);
+        preparation.m_kwin = ports == PortSet::kwin;
         return preparation;
     }
 
@@ -216,8 +254,13 @@ std::unique_ptr<DesktopPlatform> DesktopPlatform::install(Preparation preparatio
     if (preparation.m_wayland) {
         preparation.m_wayland->startReading();
         auto ports = std::make_unique<Ports>();
-        ports->wayland = std::make_unique<WaylandPortSet>(std::move(preparation.m_wayland));
-        ports->installation.emplace(portsOf(*ports->wayland));
+        if (preparation.m_kwin) {
+            ports->kwin = std::make_unique<KwinPortSet>(std::move(preparation.m_wayland));
+            ports->installation.emplace(portsOf(*ports->kwin));
+        } else {
+            ports->wayland = std::make_unique<WaylandPortSet>(std::move(preparation.m_wayland));
+            ports->installation.emplace(portsOf(*ports->wayland));
+        }
         return std::unique_ptr<DesktopPlatform>(new DesktopPlatform(std::move(ports)));
     }
     auto display = x11::X11Display::fromQt();
@@ -240,7 +283,7 @@ void DesktopPlatform::useActivationToken(const QByteArray& token)
 {
     // Qt's Wayland platform hands the variable's token to the compositor
     // with the next activation request, then forgets it.
-    if (m_ports->wayland && !token.isEmpty())
+    if (!m_ports->x11 && !token.isEmpty())
         qputenv("XDG_ACTIVATION_TOKEN", token);
 }
 

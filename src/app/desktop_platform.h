@@ -13,21 +13,23 @@ class WaylandDisplay;
 
 // Chooses the implementations of core's ports for the desktop session and
 // installs them for the object's lifetime. The one place that knows which
-// display servers Wordlark speaks to: X11, a wlroots compositor natively, and
-// X11 windows through XWayland in other Wayland sessions.
+// display servers Wordlark speaks to: X11, a wlroots compositor and KWin
+// natively, and X11 windows through XWayland in other Wayland sessions.
 class DesktopPlatform {
 public:
     enum class Session { x11, wayland };
-    enum class PortSet { x11, wayland };
+    // The Wayland compositors Wordlark has ports for, and the rest.
+    enum class Compositor { wlroots, kwin, other };
+    enum class PortSet { x11, wlroots, kwin };
 
     // The session the environment describes: Wayland when WAYLAND_DISPLAY is
     // set or XDG_SESSION_TYPE is "wayland", else X11.
     static Session sessionFrom(std::string_view waylandDisplay, std::string_view sessionType);
     // The ports for a session. `requested` is WORDLARK_PLATFORM ("x11" or
-    // "wayland"; anything else chooses by itself), `wlroots` whether the
-    // compositor offers what the Wayland ports need, `qtPlatform` the
-    // QT_QPA_PLATFORM the user set: the ports follow the platform Qt runs on.
-    static PortSet portSetFor(Session session, std::string_view requested, bool wlroots,
+    // "wayland"; anything else chooses by itself), `compositor` what the
+    // Wayland compositor turned out to be, `qtPlatform` the QT_QPA_PLATFORM
+    // the user set: the ports follow the platform Qt runs on.
+    static PortSet portSetFor(Session session, std::string_view requested, Compositor compositor,
                               std::string_view qtPlatform);
 
     // What was learnt before the QApplication existed.
@@ -40,8 +42,9 @@ public:
 
     private:
         friend class DesktopPlatform;
-        // Set when the Wayland ports serve: Wordlark's own connection.
+        // Set when Wayland ports serve: Wordlark's own connection.
         std::unique_ptr<wayland::WaylandDisplay> m_wayland;
+        bool m_kwin = false;
         bool m_throughXwayland = false;
     };
 

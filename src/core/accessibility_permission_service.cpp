@@ -10,4 +10,9 @@ bool AccessibilityPermissionService::isTrusted(bool prompt) const
     return Platform::accessibility().isTrusted(prompt);
 }
 
+std::string AccessibilityPermissionService::advice() const
+{
+    return Platform::accessibility().advice();
+}
+
 } // namespace wordlark

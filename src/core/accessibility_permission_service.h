@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace wordlark {
 
 // Whether this process may post keystrokes into other applications. With
@@ -7,6 +9,8 @@ namespace wordlark {
 class AccessibilityPermissionService {
 public:
     bool isTrusted(bool prompt) const;
+    // What the user still has to do to allow it; empty when nothing.
+    std::string advice() const;
 };
 
 } // namespace wordlark

@@ -52,6 +52,11 @@ bool SettingsModel::accessibilityTrusted(bool prompt) const
     return AccessibilityPermissionService().isTrusted(prompt);
 }
 
+std::string SettingsModel::accessibilityAdvice() const
+{
+    return AccessibilityPermissionService().advice();
+}
+
 bool SettingsModel::startsAtLogin() const
 {
     return AutostartStore().isEnabled();

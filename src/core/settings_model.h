@@ -32,6 +32,8 @@ public:
     // Whether Wordlark may type into other windows; with prompt, the desktop
     // may ask the user.
     bool accessibilityTrusted(bool prompt) const;
+    // What the user still has to do to allow it; empty when nothing.
+    std::string accessibilityAdvice() const;
     // Whether Wordlark starts with the desktop session: the autostart entry
     // is the only record, so this reads it afresh each time.
     bool startsAtLogin() const;

@@ -61,4 +61,9 @@ std::filesystem::path stateHome()
     return baseDirectory("XDG_STATE_HOME", ".local/state");
 }
 
+std::filesystem::path dataHome()
+{
+    return baseDirectory("XDG_DATA_HOME", ".local/share");
+}
+
 } // namespace wordlark::UserDirectories

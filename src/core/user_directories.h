@@ -14,4 +14,7 @@ std::filesystem::path configHome();
 // $XDG_STATE_HOME when it is an absolute path, else home()/.local/state.
 std::filesystem::path stateHome();
 
+// $XDG_DATA_HOME when it is an absolute path, else home()/.local/share.
+std::filesystem::path dataHome();
+
 } // namespace wordlark::UserDirectories

@@ -80,6 +80,7 @@ SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent, HotKeySe
       m_accessibilityTrusted(m_settings.accessibilityTrusted(false)),
       m_folderLabel(new ElidedLabel(Qt::ElideMiddle, this)), m_shortcutLabel(new QLabel(this)),
       m_recordButton(button({}, "recordButton", this)), m_accessibilityLabel(new QLabel(this)),
+      m_accessibilityAdvice(new QLabel(this)),
       m_romanInputToggle(new QCheckBox(QStringLiteral("Open command panel in Roman input"), this)),
       m_loggingToggle(new QCheckBox(QStringLiteral("Enable logging"), this)),
       m_deferredRefresh(this, [this] { refresh(); })
@@ -91,6 +92,9 @@ SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent, HotKeySe
     m_shortcutLabel->setWordWrap(true);
     m_shortcutLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_accessibilityLabel->setObjectName(QStringLiteral("accessibilityLabel"));
+    m_accessibilityAdvice->setObjectName(QStringLiteral("accessibilityAdvice"));
+    m_accessibilityAdvice->setWordWrap(true);
+    m_accessibilityAdvice->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_romanInputToggle->setObjectName(QStringLiteral("romanInputToggle"));
     m_loggingToggle->setObjectName(QStringLiteral("loggingToggle"));
 
@@ -131,8 +135,10 @@ SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent, HotKeySe
     form->addLayout(section(QStringLiteral("Prompt Folder"), {row({m_folderLabel}, {choose})}, {}));
     form->addLayout(
         section(QStringLiteral("Shortcut"), {row({m_shortcutLabel}, {m_recordButton})}, {}));
-    form->addLayout(
-        section(QStringLiteral("Accessibility"), {row({m_accessibilityLabel}, {check})}, {}));
+    QVBoxLayout* accessibility =
+        section(QStringLiteral("Accessibility"), {row({m_accessibilityLabel}, {check})}, {});
+    accessibility->addWidget(m_accessibilityAdvice);
+    form->addLayout(accessibility);
     form->addLayout(section(QStringLiteral("Input"), {}, {m_romanInputToggle}));
     form->addLayout(
         section(QStringLiteral("Log"), {row({openLog, clearLog}, {})}, {m_loggingToggle}));
@@ -253,6 +259,10 @@ void SettingsView::refresh()
     m_accessibilityLabel->setText(m_accessibilityTrusted ? QStringLiteral("Allowed")
                                                          : QStringLiteral("Not allowed"));
     setTextColour(*m_accessibilityLabel, m_accessibilityTrusted ? green : orange);
+    const std::string advice =
+        m_accessibilityTrusted ? std::string() : m_settings.accessibilityAdvice();
+    m_accessibilityAdvice->setText(QString::fromStdString(advice));
+    m_accessibilityAdvice->setVisible(!advice.empty());
 
     m_romanInputToggle->setChecked(m_settings.switchesToRomanInput());
     m_loggingToggle->setChecked(m_settings.loggingEnabled());

@@ -59,6 +59,8 @@ private:
     QLabel* m_shortcutLabel;
     QPushButton* m_recordButton;
     QLabel* m_accessibilityLabel;
+    // What the user still has to do, where the desktop says.
+    QLabel* m_accessibilityAdvice;
     QCheckBox* m_romanInputToggle;
     QCheckBox* m_loggingToggle;
     QCheckBox* m_startAtLoginToggle = nullptr;

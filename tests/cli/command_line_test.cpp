@@ -101,29 +101,35 @@ TEST(SingleInstanceRequestTest, TheActivationTokenTravelsWithWhatShowsAWindow)
 TEST(DesktopPlatformTest, ThePortsFollowTheUsersChoiceThenWhatTheCompositorOffers)
 {
     using Session = DesktopPlatform::Session;
+    using Compositor = DesktopPlatform::Compositor;
     using PortSet = DesktopPlatform::PortSet;
     struct Case {
         Session session;
         const char* requested;
-        bool wlroots;
+        Compositor compositor;
         const char* qtPlatform;
         PortSet ports;
     };
     for (const Case& row : {
-             Case{Session::x11, "", false, "", PortSet::x11},
-             Case{Session::wayland, "", true, "", PortSet::wayland},
-             Case{Session::wayland, "", true, "wayland-egl", PortSet::wayland},
-             // KDE and GNOME for now, through XWayland.
-             Case{Session::wayland, "", false, "", PortSet::x11},
+             Case{Session::x11, "", Compositor::other, "", PortSet::x11},
+             Case{Session::wayland, "", Compositor::wlroots, "", PortSet::wlroots},
+             Case{Session::wayland, "", Compositor::wlroots, "wayland-egl", PortSet::wlroots},
+             Case{Session::wayland, "", Compositor::kwin, "", PortSet::kwin},
+             // GNOME for now, through XWayland.
+             Case{Session::wayland, "", Compositor::other, "", PortSet::x11},
              // The user's choices win.
-             Case{Session::wayland, "x11", true, "", PortSet::x11},
-             Case{Session::wayland, "", true, "xcb", PortSet::x11},
-             Case{Session::wayland, "wayland", false, "", PortSet::wayland},
-             Case{Session::wayland, "mir", true, "", PortSet::wayland},
+             Case{Session::wayland, "x11", Compositor::wlroots, "", PortSet::x11},
+             Case{Session::wayland, "x11", Compositor::kwin, "", PortSet::x11},
+             Case{Session::wayland, "", Compositor::wlroots, "xcb", PortSet::x11},
+             Case{Session::wayland, "", Compositor::kwin, "xcb", PortSet::x11},
+             Case{Session::wayland, "wayland", Compositor::other, "", PortSet::wlroots},
+             Case{Session::wayland, "wayland", Compositor::kwin, "", PortSet::kwin},
+             Case{Session::wayland, "mir", Compositor::wlroots, "", PortSet::wlroots},
          }) {
-        SCOPED_TRACE(std::string(row.requested) + "/" + row.qtPlatform);
+        SCOPED_TRACE(std::string(row.requested) + "/" + row.qtPlatform + "/" +
+                     std::to_string(static_cast<int>(row.compositor)));
         EXPECT_EQ(
-            DesktopPlatform::portSetFor(row.session, row.requested, row.wlroots, row.qtPlatform),
+            DesktopPlatform::portSetFor(row.session, row.requested, row.compositor, row.qtPlatform),
             row.ports);
     }
 }

@@ -45,8 +45,10 @@ public:
         prompts.push_back(prompt);
         return trusted;
     }
+    std::string advice() override { return adviceText; }
 
     bool trusted = true;
+    std::string adviceText;
     std::vector<bool> prompts;
 };
 

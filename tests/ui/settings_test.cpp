@@ -261,9 +261,12 @@ TEST_F(SettingsTest, FirstOpeningShowsTheDefaultsAndWritesNothing)
 TEST_F(SettingsTest, CheckAsksWithThePromptAndShowsTheAnswer)
 {
     platform.accessibility.trusted = false;
+    platform.accessibility.adviceText = "Log out and back in.";
     ASSERT_TRUE(test::showAndActivate(window()));
     EXPECT_EQ(label("accessibilityLabel").text(), QStringLiteral("Not allowed"));
     EXPECT_EQ(textColour(label("accessibilityLabel")), orange);
+    EXPECT_TRUE(label("accessibilityAdvice").isVisible());
+    EXPECT_EQ(label("accessibilityAdvice").text(), QStringLiteral("Log out and back in."));
 
     // Granted meanwhile: shown only once the user checks again.
     platform.accessibility.trusted = true;
@@ -271,6 +274,7 @@ TEST_F(SettingsTest, CheckAsksWithThePromptAndShowsTheAnswer)
     button("checkButton").click();
     EXPECT_EQ(label("accessibilityLabel").text(), QStringLiteral("Allowed"));
     EXPECT_EQ(textColour(label("accessibilityLabel")), green);
+    EXPECT_FALSE(label("accessibilityAdvice").isVisible());
     EXPECT_EQ(platform.accessibility.prompts, (std::vector<bool>{false, true}));
 }
 

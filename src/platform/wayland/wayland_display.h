@@ -47,6 +47,8 @@ public:
     // wlroots compositors (sway, Hyprland, river...) are the ones that offer
     // both other programs' windows and a virtual keyboard to any client.
     bool isWlroots() const { return m_toplevelManager && m_virtualKeyboardManager; }
+    // KWin: it offers fake input to this program, or protocols only KWin has.
+    bool isKwin() const { return m_fakeInput || m_kwinProtocols; }
 
     // Sends what the ports asked for; call after each request that matters now.
     void flush();
@@ -91,6 +93,7 @@ private:
     std::unique_ptr<org_kde_kwin_fake_input, FakeInputDeleter> m_fakeInput;
     std::unique_ptr<QSocketNotifier> m_notifier;
     bool m_broken = false;
+    bool m_kwinProtocols = false;
 };
 
 } // namespace wordlark::wayland
