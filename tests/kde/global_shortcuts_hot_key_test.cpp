@@ -38,18 +38,18 @@ bool pumpUntil(const std::function<bool()>& condition,
         timeout);
 }
 
-TEST(PortalTriggerTest, StoredShortcutsReadAsQtKeySequences)
+TEST(PortalTriggerTest, StoredShortcutsReadAsXkbNames)
 {
     const struct {
         std::uint32_t keyCode;
         std::uint32_t modifiers;
         std::optional<std::string> trigger;
     } cases[] = {
-        {keyW, ctrlAlt, "CTRL+ALT+W"},
-        {0x7A, CarbonModifier::command | CarbonModifier::shift, "SHIFT+META+F1"},
-        {0x31, CarbonModifier::control, "CTRL+Space"},
-        {0x2B, CarbonModifier::option, "ALT+,"},
-        {0x12, CarbonModifier::command, "META+1"},
+        {keyW, ctrlAlt, "CTRL+ALT+w"},
+        {0x7A, CarbonModifier::command | CarbonModifier::shift, "SHIFT+LOGO+F1"},
+        {0x31, CarbonModifier::control, "CTRL+space"},
+        {0x2B, CarbonModifier::option, "ALT+comma"},
+        {0x12, CarbonModifier::command, "LOGO+1"},
         {0xFFFF, CarbonModifier::command, std::nullopt},
     };
     for (const auto& [keyCode, modifiers, trigger] : cases)

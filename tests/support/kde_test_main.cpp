@@ -1,6 +1,8 @@
 #include "kde_test_main.h"
 
-#include <QCoreApplication>
+#include "wordlark_program.h"
+
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <memory>
@@ -24,12 +26,13 @@ int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
     auto kwin = std::make_unique<wordlark::test::KwinSession>(wordlark::test::KwinSession::Options{
-        .layouts = "us,ru", .fakeInputPrograms = {"/proc/self/exe"}});
+        .layouts = "us,ru",
+        .fakeInputPrograms = {"/proc/self/exe", wordlark::test::WordlarkProgram::path()}});
     std::cout << "KWin started in " << kwin->startupTime().count() << " ms" << std::endl;
     wordlark::test::g_kwin = kwin.get();
     int result = 0;
     {
-        QCoreApplication application(argc, argv);
+        QGuiApplication application(argc, argv);
         result = RUN_ALL_TESTS();
     }
     wordlark::test::g_kwin = nullptr;

@@ -1,5 +1,6 @@
 #include "kwin_session.h"
 
+#include "kwin_grant_entry_store.h"
 #include "wait_until.h"
 
 #include <csignal>
@@ -21,22 +22,11 @@ constexpr const char* reportingScript = R"(function report(client) {
     print("wordlark-active " + (client ? client.resourceClass : ""));
 }
 workspace.clientActivated.connect(report);
+workspace.clientRemoved.connect(function (client) {
+    print("wordlark-removed " + client.resourceClass);
+});
 report(workspace.activeClient);
 )";
-
-std::string launcherEntry(const std::filesystem::path& program)
-{
-    return "[Desktop Entry]\n"
-           "Type=Application\n"
-           "Name=" +
-           program.filename().string() +
-           "\n"
-           "Exec=" +
-           std::filesystem::canonical(program).string() +
-           "\n"
-           "NoDisplay=true\n"
-           "X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n";
-}
 
 } // namespace
 
@@ -52,9 +42,9 @@ KwinSession::KwinSession(const Options& options)
     m_runtimeFolder.write("config/kwinrc", "[org.kde.kdecoration2]\nNoPlugin=true\n");
     int entry = 0;
     for (const auto& program : options.fakeInputPrograms)
-        m_runtimeFolder.write("share/applications/wordlark-test-" + std::to_string(entry++) +
-                                  ".desktop",
-                              launcherEntry(program));
+        m_runtimeFolder.write(
+            "share/applications/wordlark-test-" + std::to_string(entry++) + ".desktop",
+            wayland::KwinGrantEntryStore::entryText(std::filesystem::canonical(program)));
     m_runtimeFolder.makeFolder("cache");
     m_busAddress = "unix:path=" + (runtime / "bus").string();
     m_waylandDisplay = (runtime / socketName).string();
@@ -178,6 +168,12 @@ std::string KwinSession::focusedAppId()
 bool KwinSession::waitForFocus(const std::string& appId, std::chrono::milliseconds timeout)
 {
     return waitUntil([&] { return focusedAppId() == appId; }, timeout);
+}
+
+bool KwinSession::waitUntilClosed(const std::string& appId)
+{
+    const std::string line = "js: wordlark-removed " + appId + "\n";
+    return waitUntil([&] { return log().find(line) != std::string::npos; });
 }
 
 std::optional<std::uint32_t> KwinSession::activeLayout()

@@ -29,7 +29,8 @@ public:
         // KWin's keyboard layouts, as the keyboard settings write them ("us,ru").
         std::string layouts = "us";
         // Programs KWin offers fake input to, through a launcher entry each
-        // in the session's XDG_DATA_DIRS, as an installed package provides it.
+        // in the session's XDG_DATA_DIRS, as an installed package provides it;
+        // the entries are the ones Wordlark writes for a build it runs from.
         std::vector<std::filesystem::path> fakeInputPrograms;
     };
 
@@ -50,6 +51,9 @@ public:
     std::string focusedAppId() override;
     bool waitForFocus(const std::string& appId,
                       std::chrono::milliseconds timeout = std::chrono::seconds(10)) override;
+    // Waits until KWin has removed a window with the app_id; whether it did
+    // in time.
+    bool waitUntilClosed(const std::string& appId);
     // KWin's active layout, asked over D-Bus; none without an answer.
     std::optional<std::uint32_t> activeLayout();
     // Switches KWin's layout over D-Bus; whether KWin did.

@@ -1,6 +1,5 @@
 #include "wayland_workspace.h"
 
-#include "qt_keyboard_focus.h"
 #include "wayland_display.h"
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "own_windows.h"
 #include "workspace_port.h"
 
 #include <cstdint>
@@ -45,7 +46,7 @@ private:
 
     WaylandDisplay& m_display;
     std::map<std::uint64_t, std::unique_ptr<Toplevel>> m_toplevels;
-    std::uint64_t m_nextId = 1;
+    std::uint64_t m_nextId = firstForeignWindowId;
     std::optional<std::uint64_t> m_activeId;
     ObserverList<const TargetApplication&> m_activations;
 };

@@ -1,10 +1,11 @@
 #include "kwin_workspace.h"
 
-#include "qt_keyboard_focus.h"
-
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
+#include <QGuiApplication>
 #include <QMetaClassInfo>
 #include <QRegularExpression>
+#include <QWindow>
 
 namespace wordlark::wayland {
 
@@ -15,8 +16,20 @@ constexpr const char* reportingScriptName = "wordlark-workspace";
 constexpr const char* activatingScriptName = "wordlark-activate";
 
 // Written for both KWin 5 (clients) and KWin 6 (windows). %1 is Wordlark's
-// bus name, %2 the object, %3 its interface.
+// bus name, %2 the object, %3 its interface, %4 Wordlark's process id.
+// Wordlark's own windows are made active as they appear: they appear only
+// when the user asked for them, and KWin's focus stealing prevention would
+// otherwise keep the panel, which the desktop's shortcut service opens
+// without an activation token, behind the window in front.
 constexpr const char* reportingScript = R"((function () {
+    function activate(window) {
+        if ("activeWindow" in workspace)
+            workspace.activeWindow = window;
+        else
+            workspace.activeClient = window;
+    }
+    const added = workspace.windowAdded || workspace.clientAdded;
+    added.connect(function (window) { if (window.pid === %4) activate(window); });
     function call(method, window, withDetails) {
         const id = String(window.internalId);
         if (withDetails)
@@ -79,13 +92,16 @@ KwinWorkspace::KwinWorkspace(QDBusConnection bus) : m_bus(std::move(bus)), m_scr
     if (const auto owner = m_bus.interface()->serviceOwner(QStringLiteral("org.kde.KWin"));
         owner.isValid())
         m_kwinOwner = owner.value();
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
+            &KwinWorkspace::runPendingActivation);
     if (m_kwinOwner.isEmpty() ||
         !m_bus.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots))
         return;
-    m_reporting =
-        m_scripting.run(reportingScriptName, QString::fromLatin1(reportingScript)
-                                                 .arg(m_bus.baseService(), objectPath,
-                                                      QString::fromLatin1(interfaceName())));
+    m_reporting = m_scripting.run(reportingScriptName,
+                                  QString::fromLatin1(reportingScript)
+                                      .arg(m_bus.baseService(), objectPath,
+                                           QString::fromLatin1(interfaceName()),
+                                           QString::number(QCoreApplication::applicationPid())));
 }
 
 KwinWorkspace::~KwinWorkspace()
@@ -116,9 +132,24 @@ bool KwinWorkspace::activate(const TargetApplication& target)
     const QString* kwinId = kwinIdOf(target.windowId);
     if (!m_reporting || kwinId == nullptr)
         return false;
-    m_scripting.runWithoutWaiting(activatingScriptName,
-                                  QString::fromLatin1(activatingScript).arg(*kwinId));
+    m_pendingActivation = *kwinId;
+    // The script reaches KWin over the session bus, which may overtake what
+    // Qt still sends on its Wayland connection: a clipboard offered by a
+    // window that no longer has the keyboard is refused. So while one of
+    // Wordlark's windows holds the keyboard, the request waits until it has
+    // let it go.
+    if (QGuiApplication::focusWindow() == nullptr)
+        runPendingActivation();
     return true;
+}
+
+void KwinWorkspace::runPendingActivation()
+{
+    if (m_pendingActivation.isEmpty() || QGuiApplication::focusWindow() != nullptr)
+        return;
+    m_scripting.runWithoutWaiting(activatingScriptName,
+                                  QString::fromLatin1(activatingScript).arg(m_pendingActivation));
+    m_pendingActivation.clear();
 }
 
 bool KwinWorkspace::holdsKeyboard(std::uint64_t windowId)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kwin_scripting.h"
+#include "own_windows.h"
 #include "workspace_port.h"
 
 #include <QDBusConnection>
@@ -54,6 +55,7 @@ private:
     // The interface the reporting script calls, as Qt exports it.
     const char* interfaceName() const;
     bool calledByKwin() const;
+    void runPendingActivation();
     const QString* kwinIdOf(std::uint64_t windowId) const;
 
     QDBusConnection m_bus;
@@ -62,8 +64,11 @@ private:
     bool m_reporting = false;
     // By KWin's id.
     std::map<QString, Window> m_windows;
-    std::uint64_t m_nextId = 1;
+    std::uint64_t m_nextId = firstForeignWindowId;
     std::optional<std::uint64_t> m_activeId;
+    // KWin's id of the window to activate once Wordlark's own windows have
+    // let the keyboard go.
+    QString m_pendingActivation;
     ObserverList<const TargetApplication&> m_activations;
 };
 

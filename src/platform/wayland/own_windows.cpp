@@ -1,4 +1,4 @@
-#include "qt_keyboard_focus.h"
+#include "own_windows.h"
 
 #include <QGuiApplication>
 #include <QWindow>

@@ -1,0 +1,83 @@
+// The launcher entry that lets KWin offer typing to a build: how the path is
+// written into Exec, and where and when the entry is written. That KWin
+// honours the entry is shown by every KDE suite: their KWin grants fake input
+// through entries made by the same code.
+
+#include "kwin_grant_entry_store.h"
+#include "scoped_environment.h"
+#include "temporary_folder.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace wordlark::test {
+namespace {
+
+using wayland::KwinGrantEntryStore;
+
+std::string execLine(const std::string& entry)
+{
+    const auto start = entry.find("\nExec=");
+    if (start == std::string::npos)
+        return {};
+    const auto value = start + 6;
+    return entry.substr(value, entry.find('\n', value) - value);
+}
+
+TEST(KwinGrantEntryStoreTest, NamesTheProgramAsOneExecArgument)
+{
+    struct Case {
+        const char* program;
+        const char* exec;
+    };
+    for (const Case& row : {
+             Case{"/home/ann/wordlark/build/wordlark", "/home/ann/wordlark/build/wordlark"},
+             Case{"/opt/word lark/wordlark", R"("/opt/word lark/wordlark")"},
+             // Reserved inside quotes: escaped, then the backslashes doubled
+             // for the string value.
+             Case{R"(/tmp/a"b$c`d\e/wordlark)", R"("/tmp/a\\"b\\$c\\`d\\\\e/wordlark")"},
+             // A field code would be expanded by a launcher.
+             Case{"/tmp/100%/wordlark", R"("/tmp/100%%/wordlark")"},
+             // Paths an entry cannot name.
+             Case{"build/wordlark", ""},
+             Case{"/tmp/a\nExec=/bin/sh/wordlark", ""},
+         }) {
+        SCOPED_TRACE(row.program);
+        const std::string entry = KwinGrantEntryStore::entryText(row.program);
+        EXPECT_EQ(execLine(entry), row.exec);
+        if (!entry.empty()) {
+            EXPECT_NE(entry.find("\nX-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n"),
+                      std::string::npos);
+        }
+    }
+}
+
+TEST(KwinGrantEntryStoreTest, WritesOneEntryInTheUsersApplications)
+{
+    TemporaryFolder data;
+    ScopedEnvironment dataHome("XDG_DATA_HOME", (data.path() / "share").string());
+    const auto entry = data.path() / "share/applications/wordlark-fake-input.desktop";
+    EXPECT_EQ(KwinGrantEntryStore::entryFile(), entry);
+
+    EXPECT_EQ(KwinGrantEntryStore().write("/opt/first/wordlark"), "");
+    EXPECT_EQ(execLine(readFile(entry)), "/opt/first/wordlark");
+    // The same program again leaves the file alone.
+    struct stat before {};
+    ASSERT_EQ(::stat(entry.c_str(), &before), 0);
+    EXPECT_EQ(KwinGrantEntryStore().write("/opt/first/wordlark"), "");
+    struct stat after {};
+    ASSERT_EQ(::stat(entry.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    // Another build takes the entry over.
+    EXPECT_EQ(KwinGrantEntryStore().write("/opt/second/wordlark"), "");
+    EXPECT_EQ(execLine(readFile(entry)), "/opt/second/wordlark");
+
+    EXPECT_EQ(KwinGrantEntryStore().write("relative/wordlark"),
+              "the program's path cannot be named in a launcher entry");
+    // A file where the folder should be.
+    ScopedEnvironment blocked("XDG_DATA_HOME", entry.string());
+    EXPECT_NE(KwinGrantEntryStore().write("/opt/first/wordlark"), "");
+}
+
+} // namespace
+} // namespace wordlark::test
