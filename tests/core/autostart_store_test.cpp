@@ -148,7 +148,7 @@ struct HandMadeEntry {
 
 TEST_F(AutostartStoreTest, RecognisesEntriesMadeByHand)
 {
-    const std::string launcher = readFile(fs::path(WORDLARK_SOURCE_DIR) / "data/wordlark.desktop");
+    const std::string launcher = readFile(fs::path(WORDLARK_SOURCE_DIR) / "data/wordlark.desktop.in");
     ASSERT_FALSE(launcher.empty());
     const std::vector<HandMadeEntry> cases = {
         {"copy of the launcher entry", launcher.c_str(), true},

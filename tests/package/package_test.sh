@@ -56,6 +56,10 @@ desktop=$prefix/share/applications/wordlark.desktop
 [[ -f $prefix/share/icons/hicolor/scalable/apps/wordlark.svg ]] ||
     fail "the icon is not in the hicolor theme"
 desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the launcher entry"
+# KWin offers fake input to the program at the exact path Exec names.
+grep -qx "Exec=$prefix/bin/wordlark" "$desktop" || fail "the launcher entry does not name $prefix/bin/wordlark"
+grep -qx "X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input" "$desktop" ||
+    fail "the launcher entry does not ask KWin for fake input"
 for size in 16 22 24 32 48 64 128 256; do
     png=$prefix/share/icons/hicolor/${size}x${size}/apps/wordlark.png
     [[ $(file -b "$png" 2>&1) == "PNG image data, $size x $size,"* ]] ||
@@ -88,6 +92,8 @@ for package in libqt6widgets6 libqt6svg6 xdg-utils; do
 done
 recommends=$(dpkg-deb -f "$deb" Recommends)
 grep -Eq "(^|, )qt6-wayland( |,|$)" <<<"$recommends" || fail "Recommends lacks qt6-wayland"
+packaged_entry=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/applications/wordlark.desktop)
+grep -qx "Exec=/usr/bin/wordlark" <<<"$packaged_entry" || fail "the package's launcher entry does not name /usr/bin/wordlark"
 contents=$(dpkg-deb -c "$deb")
 for file in bin/wordlark share/applications/wordlark.desktop share/icons/hicolor/scalable/apps/wordlark.svg \
     share/icons/hicolor/48x48/apps/wordlark.png share/icons/hicolor/symbolic/apps/wordlark-symbolic.svg \
