@@ -1,16 +1,22 @@
-// The built wordlark on X11 and natively under sway, side by side in one run:
+// The built wordlark on X11 and natively under sway and KWin, side by side in
+// one run:
 //   open    from the "open" request written to the instance socket until the
-//           panel holds the keyboard (X11: the input focus; sway: the
-//           compositor reports the panel's window activated);
-//   Return  from the Return key (XTEST on X11, a virtual keyboard under sway)
-//           until the prompt's text is in a Qt target window, which stamps
-//           its text changes with the monotonic clock this process shares.
-// X11 runs on a private Xvfb with openbox, sway headless. Sway refuses to run
-// as root: as root, run this through tests/support/run_as_test_user.sh (see
-// README).
+//           panel holds the keyboard (X11: the input focus; sway, KWin: the
+//           compositor reports the panel's window active); under KWin also
+//           from the shortcut pressed until then, through KWin's global
+//           shortcuts, the desktop portal and its Activated signal;
+//   Return  from the Return key (XTEST on X11, a virtual keyboard under sway,
+//           fake input under KWin) until the prompt's text is in a Qt target
+//           window, which stamps its text changes with the monotonic clock
+//           this process shares.
+// X11 runs on a private Xvfb with openbox, sway and KWin headless. They refuse
+// to run as root: as root, run this through tests/support/run_as_test_user.sh
+// (see README).
 //
 //   wordlark_open_latency [runs]     (default 30 each, after 3 warm-ups)
 
+#include "fake_input_test_keyboard.h"
+#include "kwin_session.h"
 #include "sway_session.h"
 #include "target_window_process.h"
 #include "virtual_test_keyboard.h"
@@ -116,6 +122,11 @@ private:
 
 // One desktop's way of driving the road.
 struct Road {
+    // Opens the panel; by default through the instance socket, as
+    // `wordlark --open` does.
+    std::function<bool(test::WordlarkProgram&)> open = [](test::WordlarkProgram& wordlark) {
+        return SocketClient(wordlark.socketPath()).send("open\n");
+    };
     std::function<bool()> panelHoldsKeyboard;
     std::function<bool()> targetHoldsKeyboard;
     std::function<void(const std::string&)> type;
@@ -143,9 +154,8 @@ Figures measure(test::WordlarkProgram& wordlark, const Road& road, std::size_t r
     std::size_t pasted = road.targetText().size();
     for (std::size_t run = 0; run < warmUps + runs; ++run) {
         const bool counted = run >= warmUps;
-        SocketClient client(wordlark.socketPath());
         const auto opened = Clock::now();
-        if (!client.send("open\n") || !waitFor(road.panelHoldsKeyboard)) {
+        if (!road.open(wordlark) || !waitFor(road.panelHoldsKeyboard)) {
             ++figures.failures;
             continue;
         }
@@ -272,6 +282,34 @@ Figures onSway(std::size_t runs)
     return measure(wordlark, road, runs);
 }
 
+// Twice: opened through the socket, then through the shortcut.
+std::pair<Figures, Figures> onKwin(std::size_t runs)
+{
+    test::KwinSession kwin(
+        {.fakeInputPrograms = {"/proc/self/exe", test::WordlarkProgram::path()}});
+    test::WordlarkProgram wordlark;
+    wordlark.writePrompt("latency.md", promptText);
+    test::FakeInputTestKeyboard keyboard;
+    test::WaylandTargetWindow target(kwin, test::WaylandTargetWindow::Toolkit::qt,
+                                     "latency.target");
+    if (!wordlark.start())
+        return {failed(runs), failed(runs)};
+    Road road{
+        .panelHoldsKeyboard = [&] { return kwin.focusedAppId() == "wordlark"; },
+        .targetHoldsKeyboard = [&] { return kwin.focusedAppId() == target.appId(); },
+        .type = [&](const std::string& text) { keyboard.type(text); },
+        .pressReturn = [&] { keyboard.press("Return"); },
+        .targetEvents = target.eventsFile(),
+        .targetText = [&] { return target.text(); },
+    };
+    const Figures bySocket = measure(wordlark, road, runs);
+    road.open = [&](test::WordlarkProgram&) {
+        keyboard.press("Super+Alt+p");
+        return true;
+    };
+    return {bySocket, measure(wordlark, road, runs)};
+}
+
 void print(const char* name, const std::vector<double>& values)
 {
     std::printf("  %-8s median %7.2f ms   p90 %7.2f ms   (%zu runs)\n", name, median(values),
@@ -286,6 +324,7 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     const Figures x11 = onX11(runs);
     const Figures sway = onSway(runs);
+    const auto [kwin, kwinShortcut] = onKwin(runs);
     std::puts("open: the request on the socket until the panel holds the keyboard");
     std::puts("Return: the key until the text is in the Qt target");
     std::printf("X11 (Xvfb + openbox), %zu failed:\n", x11.failures);
@@ -294,5 +333,11 @@ int main(int argc, char** argv)
     std::printf("sway (headless, native Wayland), %zu failed:\n", sway.failures);
     print("open", sway.open);
     print("Return", sway.paste);
-    return x11.failures + sway.failures == 0 ? 0 : 1;
+    std::printf("KWin (headless, native Wayland), %zu failed:\n", kwin.failures);
+    print("open", kwin.open);
+    print("Return", kwin.paste);
+    std::printf("KWin, opened with the shortcut (portal), %zu failed:\n", kwinShortcut.failures);
+    print("open", kwinShortcut.open);
+    print("Return", kwinShortcut.paste);
+    return x11.failures + sway.failures + kwin.failures + kwinShortcut.failures == 0 ? 0 : 1;
 }
