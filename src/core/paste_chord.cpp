@@ -22,7 +22,7 @@ struct Terminal {
 // Each row was tried with the terminal itself: the chord that pastes the
 // clipboard there by default. xterm and urxvt have none; their Shift+Insert
 // pastes the primary selection.
-constexpr std::array<Terminal, 14> terminals{{
+constexpr std::array<Terminal, 17> terminals{{
     {"xterm", PasteChord::shiftInsert},
     {"urxvt", PasteChord::shiftInsert},
     {"gnome-terminal", PasteChord::controlShiftV},
@@ -37,6 +37,10 @@ constexpr std::array<Terminal, 14> terminals{{
     {"kitty", PasteChord::controlShiftV},
     {"alacritty", PasteChord::controlShiftV},
     {"st-256color", PasteChord::controlShiftV},
+    // Three of them as native Wayland windows, named by their app_id.
+    {"org.kde.konsole", PasteChord::controlShiftV},
+    {"org.gnome.terminal", PasteChord::controlShiftV},
+    {"com.gexperts.tilix", PasteChord::controlShiftV},
 }};
 
 std::string folded(std::string_view text)

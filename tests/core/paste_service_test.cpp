@@ -130,6 +130,9 @@ TEST_F(PasteServiceTest, TheChordFitsTheTargetAndShiftInsertBringsThePrimarySele
         {std::nullopt, false, PasteChord::controlV},
         {"Xfce4-terminal", false, PasteChord::controlShiftV},
         {"KONSOLE", false, PasteChord::controlShiftV},
+        // A native Wayland window's app_id.
+        {"org.kde.konsole", false, PasteChord::controlShiftV},
+        {"org.gnome.Terminal", false, PasteChord::controlShiftV},
         {"XTerm", false, PasteChord::shiftInsert},
         {"URxvt", false, PasteChord::shiftInsert},
         // Added by the user, in any letter case.
