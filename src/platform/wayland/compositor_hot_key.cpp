@@ -1,7 +1,6 @@
 #include "compositor_hot_key.h"
 
 #include "shortcut_option.h"
-#include "virtual_key_table.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -24,7 +23,7 @@ std::string programCommand()
 
 } // namespace
 
-CompositorHotKey::CompositorHotKey() : m_keymap(xkb::LayoutKeymap::compile("us")) {}
+CompositorHotKey::CompositorHotKey() = default;
 
 HotKeyPort::Result CompositorHotKey::registerHotKey(std::uint32_t, std::uint32_t,
                                                     std::function<void()>)
@@ -35,9 +34,7 @@ HotKeyPort::Result CompositorHotKey::registerHotKey(std::uint32_t, std::uint32_t
 std::optional<std::string> CompositorHotKey::compositorBinding(std::uint32_t keyCode,
                                                                std::uint32_t modifiers)
 {
-    const auto keyName = xkb::VirtualKeyTable::keyName(keyCode);
-    const auto keycode = keyName && m_keymap ? m_keymap->keycode(*keyName) : std::nullopt;
-    const std::string keysym = keycode ? m_keymap->levelOneKeysymName(*keycode) : std::string();
+    const std::string keysym = m_keyNames.keysymName(keyCode);
     if (keysym.empty())
         return std::nullopt;
     std::string combination;

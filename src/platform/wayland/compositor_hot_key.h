@@ -1,9 +1,7 @@
 #pragma once
 
 #include "hot_key_port.h"
-#include "layout_keymap.h"
-
-#include <memory>
+#include "us_key_names.h"
 
 namespace wordlark::wayland {
 
@@ -24,9 +22,7 @@ public:
                                                  std::uint32_t modifiers) override;
 
 private:
-    // Keys are named as sway names them: by the keysym of the key in a US
-    // layout.
-    std::unique_ptr<xkb::LayoutKeymap> m_keymap;
+    xkb::UsKeyNames m_keyNames;
 };
 
 } // namespace wordlark::wayland

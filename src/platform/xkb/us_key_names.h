@@ -1,0 +1,28 @@
+#pragma once
+
+#include "layout_keymap.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace wordlark::xkb {
+
+// Names of key positions as compositors take them in their key bindings: the
+// keysym the key types on level one of a US layout ("p", "F1", "space").
+// Bindings made so stay on the same keys under every layout, as the shortcut
+// (a key position) does.
+class UsKeyNames {
+public:
+    UsKeyNames();
+    ~UsKeyNames();
+
+    // The name for a virtual key code (virtual_key_table.h); empty for a
+    // position without one.
+    std::string keysymName(std::uint32_t virtualKeyCode) const;
+
+private:
+    std::unique_ptr<LayoutKeymap> m_keymap;
+};
+
+} // namespace wordlark::xkb
