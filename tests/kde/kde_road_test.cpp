@@ -6,6 +6,7 @@
 
 #include "fake_input_test_keyboard.h"
 #include "kde_test_main.h"
+#include "road_case.h"
 #include "scoped_environment.h"
 #include "wait_until.h"
 #include "wayland_target_window.h"
@@ -23,14 +24,11 @@ namespace {
 using Toolkit = WaylandTargetWindow::Toolkit;
 using testing::IsSupersetOf;
 
-constexpr const char* panelAppId = "wordlark";
-const std::string promptText = "Dear team,\n\tthanks — ünïcödé ✓\n";
-
 // A Wordlark with its own home, started in KWin with its default shortcut.
 struct KdeRoad {
     KdeRoad()
     {
-        program.writePrompt("greeting.md", promptText);
+        program.writePrompt("greeting.md", roadPromptText);
         started = program.start();
     }
 
@@ -45,26 +43,6 @@ struct KdeRoad {
     FakeInputTestKeyboard keyboard;
     bool started = false;
 };
-
-struct RoadCase {
-    const char* name;
-    Toolkit toolkit;
-    // Typed into the panel, then these keys pressed.
-    std::string typed;
-    std::vector<std::string> keys;
-    // Closes the target while the panel is open.
-    bool closeTarget = false;
-    // What the target (and a bystander window) hold afterwards.
-    std::string expectedText;
-    // Whether the panel keeps the keyboard.
-    bool panelStays = false;
-    std::vector<std::string> logLines;
-};
-
-void PrintTo(const RoadCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 class KdeRoadTest : public testing::TestWithParam<RoadCase> {};
 
@@ -113,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                  .toolkit = Toolkit::qt,
                  .typed = "greet",
                  .keys = {"Tab", "Return"},
-                 .expectedText = promptText,
+                 .expectedText = roadPromptText,
                  .logLines = {"register shortcut: Super + Alt + P", "show command panel",
                               "complete: input=greet completed=greeting candidates=1",
                               "run command: greeting", "run succeeded: greeting"}},
@@ -122,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
             .toolkit = Toolkit::gtk,
             .typed = "greeting",
             .keys = {"Return"},
-            .expectedText = promptText,
+            .expectedText = roadPromptText,
             .logLines = {"show command panel", "run command: greeting", "run succeeded: greeting"}},
         RoadCase{.name = "Escape",
                  .toolkit = Toolkit::qt,
@@ -180,7 +158,7 @@ TEST(KdeLayoutTest, ThePanelTypesInTheLatinLayoutAndPutsTheUsersBack)
     road.keyboard.type("greeting");
     road.keyboard.press("Return");
 
-    EXPECT_TRUE(waitUntil([&] { return target.text() == promptText; }))
+    EXPECT_TRUE(waitUntil([&] { return target.text() == roadPromptText; }))
         << "the target holds \"" << target.text() << "\"; log "
         << testing::PrintToString(road.program.logLines());
     EXPECT_TRUE(waitUntil([] { return testKwin().activeLayout() == 1u; }));

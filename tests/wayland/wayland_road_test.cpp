@@ -4,6 +4,7 @@
 // keyboard again afterwards. Told from outside: sway's focus, the target's
 // text, Wordlark's log.
 
+#include "road_case.h"
 #include "sway_session.h"
 #include "virtual_test_keyboard.h"
 #include "wayland_target_window.h"
@@ -22,16 +23,13 @@ namespace {
 using Toolkit = WaylandTargetWindow::Toolkit;
 using testing::IsSupersetOf;
 
-constexpr const char* panelAppId = "wordlark";
-const std::string promptText = "Dear team,\n\tthanks — ünïcödé ✓\n";
-
 // A Wordlark with its own home, started in sway, with the key bound as the
 // README says (the socket lives in the program's own runtime folder).
 class WaylandRoad {
 public:
     explicit WaylandRoad(const std::string& layouts = "us") : keyboard(layouts, activeLayout())
     {
-        program.writePrompt("greeting.md", promptText);
+        program.writePrompt("greeting.md", roadPromptText);
         const bool bound = testSway().runCommand(
             "bindsym --to-code Mod4+Mod1+p exec env XDG_RUNTIME_DIR=" +
             program.runtimeFolder().string() + " " + WordlarkProgram::path() + " --open");
@@ -58,26 +56,6 @@ public:
     VirtualTestKeyboard keyboard;
     bool started = false;
 };
-
-struct RoadCase {
-    const char* name;
-    Toolkit toolkit;
-    // Typed into the panel, then these keys pressed.
-    std::string typed;
-    std::vector<std::string> keys;
-    // Closes the target while the panel is open.
-    bool closeTarget = false;
-    // What the target (and a bystander window) hold afterwards.
-    std::string expectedText;
-    // Whether the panel keeps the keyboard.
-    bool panelStays = false;
-    std::vector<std::string> logLines;
-};
-
-void PrintTo(const RoadCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 class WaylandRoadTest : public testing::TestWithParam<RoadCase> {};
 
@@ -119,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                              .toolkit = Toolkit::qt,
                              .typed = "greet",
                              .keys = {"Tab", "Return"},
-                             .expectedText = promptText,
+                             .expectedText = roadPromptText,
                              .logLines = {"show command panel",
                                           "complete: input=greet completed=greeting candidates=1",
                                           "run command: greeting", "run succeeded: greeting"}},
@@ -127,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                              .toolkit = Toolkit::gtk,
                              .typed = "greeting",
                              .keys = {"Return"},
-                             .expectedText = promptText,
+                             .expectedText = roadPromptText,
                              .logLines = {"show command panel", "run command: greeting",
                                           "run succeeded: greeting"}},
                     // An X11 program under XWayland.
@@ -135,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                              .toolkit = Toolkit::qtOnXwayland,
                              .typed = "greeting",
                              .keys = {"Return"},
-                             .expectedText = promptText,
+                             .expectedText = roadPromptText,
                              .logLines = {"show command panel", "run command: greeting",
                                           "run succeeded: greeting"}},
                     // A terminal gets the terminal chord (Ctrl+Shift+V), not ^V.
@@ -143,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                              .toolkit = Toolkit::alacritty,
                              .typed = "greeting",
                              .keys = {"Return"},
-                             .expectedText = promptText,
+                             .expectedText = roadPromptText,
                              .logLines = {"show command panel", "run command: greeting",
                                           "run succeeded: greeting"}},
                     RoadCase{.name = "Escape",
@@ -200,7 +178,7 @@ TEST(WaylandLayoutTest, ThePanelTypesInTheLatinLayoutAndPutsTheUsersBack)
     road.keyboard.type("greeting");
     road.keyboard.press("Return");
 
-    EXPECT_TRUE(waitUntil([&] { return target.text() == promptText; }))
+    EXPECT_TRUE(waitUntil([&] { return target.text() == roadPromptText; }))
         << "the target holds \"" << target.text() << "\"";
     EXPECT_TRUE(waitUntil([] { return testSway().activeLayout() == 1u; }));
 }
