@@ -84,46 +84,18 @@ TEST_P(KdeRoadTest, Road)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, KdeRoadTest,
-    testing::Values(
-        RoadCase{.name = "QtTarget",
-                 .toolkit = Toolkit::qt,
-                 .typed = "greet",
-                 .keys = {"Tab", "Return"},
-                 .expectedText = roadPromptText,
-                 .logLines = {"register shortcut: Super + Alt + P", "show command panel",
-                              "complete: input=greet completed=greeting candidates=1",
-                              "run command: greeting", "run succeeded: greeting"}},
-        RoadCase{
-            .name = "GtkTarget",
-            .toolkit = Toolkit::gtk,
-            .typed = "greeting",
-            .keys = {"Return"},
-            .expectedText = roadPromptText,
-            .logLines = {"show command panel", "run command: greeting", "run succeeded: greeting"}},
-        RoadCase{.name = "Escape",
-                 .toolkit = Toolkit::qt,
-                 .typed = "greeting",
-                 .keys = {"Escape"},
-                 .expectedText = "",
-                 .logLines = {"show command panel"}},
-        RoadCase{.name = "UnknownKeywordKeepsThePanel",
-                 .toolkit = Toolkit::qt,
-                 .typed = "missing",
-                 .keys = {"Return"},
-                 .expectedText = "",
-                 .panelStays = true,
-                 .logLines = {"run command: missing", "run failed: not found missing"}},
-        RoadCase{.name = "TargetClosedMeanwhile",
-                 .toolkit = Toolkit::gtk,
-                 .typed = "greeting",
-                 .keys = {"Return"},
-                 .closeTarget = true,
-                 .expectedText = "",
-                 .panelStays = true,
-                 .logLines = {"run command: greeting", "run failed: target application missing"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, KdeRoadTest,
+                         testing::ValuesIn(withRoadCasesOfEveryDesktop({RoadCase{
+                             .name = "QtTarget",
+                             .toolkit = Toolkit::qt,
+                             .typed = "greet",
+                             .keys = {"Tab", "Return"},
+                             .expectedText = roadPromptText,
+                             .logLines = {"register shortcut: Super + Alt + P",
+                                          "show command panel",
+                                          "complete: input=greet completed=greeting candidates=1",
+                                          "run command: greeting", "run succeeded: greeting"}}})),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Without a session bus there is no portal to ask: the shortcut is refused in
 // the log, and `wordlark --open` still opens the panel.

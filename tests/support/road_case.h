@@ -2,6 +2,7 @@
 
 #include "wayland_target_window.h"
 
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -34,5 +35,45 @@ inline void PrintTo(const RoadCase& row, std::ostream* out)
 // lines, a tab, letters outside ASCII.
 inline constexpr const char* panelAppId = "wordlark";
 inline const std::string roadPromptText = "Dear team,\n\tthanks — ünïcödé ✓\n";
+
+// A desktop's own cases, then those every desktop's road takes: a GTK
+// target, Escape, an unknown keyword, the target closed while the panel is
+// open.
+inline std::vector<RoadCase> withRoadCasesOfEveryDesktop(std::vector<RoadCase> cases)
+{
+    using Toolkit = WaylandTargetWindow::Toolkit;
+    const RoadCase common[] = {
+        RoadCase{
+            .name = "GtkTarget",
+            .toolkit = Toolkit::gtk,
+            .typed = "greeting",
+            .keys = {"Return"},
+            .expectedText = roadPromptText,
+            .logLines = {"show command panel", "run command: greeting", "run succeeded: greeting"}},
+        RoadCase{.name = "Escape",
+                 .toolkit = Toolkit::qt,
+                 .typed = "greeting",
+                 .keys = {"Escape"},
+                 .expectedText = "",
+                 .logLines = {"show command panel"}},
+        RoadCase{.name = "UnknownKeywordKeepsThePanel",
+                 .toolkit = Toolkit::qt,
+                 .typed = "missing",
+                 .keys = {"Return"},
+                 .expectedText = "",
+                 .panelStays = true,
+                 .logLines = {"run command: missing", "run failed: not found missing"}},
+        RoadCase{.name = "TargetClosedMeanwhile",
+                 .toolkit = Toolkit::gtk,
+                 .typed = "greeting",
+                 .keys = {"Return"},
+                 .closeTarget = true,
+                 .expectedText = "",
+                 .panelStays = true,
+                 .logLines = {"run command: greeting", "run failed: target application missing"}},
+    };
+    cases.insert(cases.end(), std::begin(common), std::end(common));
+    return cases;
+}
 
 } // namespace wordlark::test
