@@ -15,19 +15,22 @@ constexpr const char* objectPath = "/org/wordlark/KwinWorkspace";
 constexpr const char* reportingScriptName = "wordlark-workspace";
 constexpr const char* activatingScriptName = "wordlark-activate";
 
-// Written for both KWin 5 (clients) and KWin 6 (windows). %1 is Wordlark's
+// The scripts are written for both KWin 5 (clients) and KWin 6 (windows).
+constexpr const char* activateFunction = R"(function activate(window) {
+    if ("activeWindow" in workspace)
+        workspace.activeWindow = window;
+    else
+        workspace.activeClient = window;
+}
+)";
+
+// %1 is Wordlark's
 // bus name, %2 the object, %3 its interface, %4 Wordlark's process id.
 // Wordlark's own windows are made active as they appear: they appear only
 // when the user asked for them, and KWin's focus stealing prevention would
 // otherwise keep the panel, which the desktop's shortcut service opens
 // without an activation token, behind the window in front.
 constexpr const char* reportingScript = R"((function () {
-    function activate(window) {
-        if ("activeWindow" in workspace)
-            workspace.activeWindow = window;
-        else
-            workspace.activeClient = window;
-    }
     const added = workspace.windowAdded || workspace.clientAdded;
     added.connect(function (window) { if (window.pid === %4) activate(window); });
     function call(method, window, withDetails) {
@@ -51,12 +54,8 @@ constexpr const char* reportingScript = R"((function () {
 constexpr const char* activatingScript = R"((function () {
     const windows = workspace.windowList ? workspace.windowList() : workspace.clientList();
     for (const window of windows) {
-        if (String(window.internalId) !== "%1")
-            continue;
-        if ("activeWindow" in workspace)
-            workspace.activeWindow = window;
-        else
-            workspace.activeClient = window;
+        if (String(window.internalId) === "%1")
+            activate(window);
     }
 })();
 )";
@@ -97,11 +96,11 @@ KwinWorkspace::KwinWorkspace(QDBusConnection bus) : m_bus(std::move(bus)), m_scr
     if (m_kwinOwner.isEmpty() ||
         !m_bus.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots))
         return;
-    m_reporting = m_scripting.run(reportingScriptName,
-                                  QString::fromLatin1(reportingScript)
-                                      .arg(m_bus.baseService(), objectPath,
-                                           QString::fromLatin1(interfaceName()),
-                                           QString::number(QCoreApplication::applicationPid())));
+    m_reporting = m_scripting.run(
+        reportingScriptName,
+        (QString::fromLatin1(activateFunction) + QString::fromLatin1(reportingScript))
+            .arg(m_bus.baseService(), objectPath, QString::fromLatin1(interfaceName()),
+                 QString::number(QCoreApplication::applicationPid())));
 }
 
 KwinWorkspace::~KwinWorkspace()
@@ -147,8 +146,9 @@ void KwinWorkspace::runPendingActivation()
 {
     if (m_pendingActivation.isEmpty() || QGuiApplication::focusWindow() != nullptr)
         return;
-    m_scripting.runWithoutWaiting(activatingScriptName,
-                                  QString::fromLatin1(activatingScript).arg(m_pendingActivation));
+    m_scripting.runWithoutWaiting(activatingScriptName, (QString::fromLatin1(activateFunction) +
+                                                         QString::fromLatin1(activatingScript))
+                                                            .arg(m_pendingActivation));
     m_pendingActivation.clear();
 }
 
