@@ -3,8 +3,9 @@
 // can read them while its own event loop keeps serving the clipboard:
 //   --text FILE    the field's whole text, rewritten (atomically) on every change
 //   --ready FILE   the window id in decimal, once the window is on screen
-//   --events FILE  one line per key press (modifiers aside) and text change with the time in
-//                  nanoseconds on the monotonic clock ("key 123", "text 456")
+//   --events FILE  one line per key press (modifiers aside), text change and change of the
+//                  keyboard focus with the time in nanoseconds on the monotonic clock
+//                  ("key 123", "text 456", "focus-in 789", "focus-out 790")
 //   --class NAME   the class half of WM_CLASS, and the app_id under Wayland
 //   --title TEXT   the window title
 
@@ -63,8 +64,8 @@ bool isModifier(int key)
            key == Qt::Key_Meta || key == Qt::Key_AltGr;
 }
 
-// Notes key presses (other than modifiers) before the field handles them, and the window id once
-// the window is exposed.
+// Notes key presses (other than modifiers) before the field handles them, the window gaining and
+// losing the keyboard, and the window id once the window is exposed.
 class Observer final : public QObject {
 public:
     Observer(EventLog& log, QString readyPath) : m_log(log), m_readyPath(std::move(readyPath)) {}
@@ -75,6 +76,10 @@ public:
         if (event->type() == QEvent::KeyPress && qobject_cast<QWindow*>(object) != nullptr &&
             !isModifier(static_cast<QKeyEvent*>(event)->key()))
             m_log.add("key");
+        // Where the compositor does not say which window has the keyboard, the window does.
+        if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
+            qobject_cast<QWindow*>(object) != nullptr)
+            m_log.add(event->type() == QEvent::FocusIn ? "focus-in" : "focus-out");
         if (event->type() == QEvent::Expose && !m_ready) {
             auto* window = qobject_cast<QWindow*>(object);
             if (window != nullptr && window->isExposed()) {

@@ -3,17 +3,22 @@
 #include "child_process.h"
 #include "temporary_folder.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace wordlark::test {
 
+class MutterSession;
 class TestCompositor;
 
 // A native Wayland window with one text field to paste into, started under
-// the test's compositor: the Qt target (wordlark_target_window) or a GTK 3 text
-// view. The constructor returns once the window has the keyboard focus.
-// Every change of the text is written to a file the test reads.
+// the test's compositor: the Qt target (wordlark_target_window) or a GTK 3
+// text view. The constructor returns once the window has the keyboard focus
+// (as the compositor tells, or under mutter, which tells nobody, as the
+// window itself reports). Every change of the text is written to a file the
+// test reads.
 class WaylandTargetWindow {
 public:
     // The Alacritty terminal runs cat, which writes what it reads; its
@@ -23,6 +28,8 @@ public:
     enum class Toolkit { qt, gtk, alacritty, qtOnXwayland };
 
     WaylandTargetWindow(TestCompositor& compositor, Toolkit toolkit, std::string appId);
+    // Qt and GTK only: the test mutter runs no XWayland.
+    WaylandTargetWindow(MutterSession& mutter, Toolkit toolkit, std::string appId);
     WaylandTargetWindow(const WaylandTargetWindow&) = delete;
     WaylandTargetWindow& operator=(const WaylandTargetWindow&) = delete;
 
@@ -30,12 +37,25 @@ public:
     pid_t pid() const { return m_pid; }
     // The field's whole text now.
     std::string text() const;
-    // The Qt target's event log (see target_window.cpp); the GTK one keeps none.
+    // The Qt target's event log (see target_window.cpp); the GTK one logs
+    // its focus changes only, Alacritty nothing.
     std::filesystem::path eventsFile() const { return m_folder.path() / "events"; }
+
+    struct FocusChange {
+        bool gained = false;
+        std::chrono::nanoseconds time{}; // on the monotonic clock
+    };
+    // The window gaining and losing the keyboard, as it logged it, in order.
+    std::vector<FocusChange> focusChanges() const;
+    // Whether the window's last focus change was gaining the keyboard.
+    bool hasKeyboard() const;
+    bool waitForKeyboard(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
     // Ends the program; its window goes with it.
     void quit();
 
 private:
+    void start(Toolkit toolkit, const std::string& xDisplay);
+
     std::string m_appId;
     TemporaryFolder m_folder;
     std::unique_ptr<ChildProcess> m_process;

@@ -1,0 +1,46 @@
+#include "remote_desktop_test_keyboard.h"
+
+#include "key_combination.h"
+
+#include <stdexcept>
+#include <thread>
+#include <xkbcommon/xkbcommon.h>
+
+namespace wordlark::test {
+
+RemoteDesktopTestKeyboard::RemoteDesktopTestKeyboard(std::chrono::milliseconds gap) : m_gap(gap)
+{
+    if (!m_desktop.isStarted())
+        throw std::runtime_error(m_desktop.problem());
+}
+
+void RemoteDesktopTestKeyboard::press(std::string_view combination)
+{
+    const KeyCombination parsed = parseKeyCombination(combination);
+    for (const std::uint32_t modifier : parsed.modifiers)
+        send(modifier, true);
+    send(parsed.key, true);
+    send(parsed.key, false);
+    for (auto modifier = parsed.modifiers.rbegin(); modifier != parsed.modifiers.rend(); ++modifier)
+        send(*modifier, false);
+}
+
+void RemoteDesktopTestKeyboard::type(std::string_view text)
+{
+    for (const char c : text) {
+        const std::uint32_t keysym =
+            c == '\n' ? XKB_KEY_Return : xkb_utf32_to_keysym(static_cast<unsigned char>(c));
+        send(keysym, true);
+        send(keysym, false);
+    }
+}
+
+void RemoteDesktopTestKeyboard::send(std::uint32_t keysym, bool pressed)
+{
+    if (!m_desktop.sendKeysym(keysym, pressed))
+        throw std::runtime_error(m_desktop.problem());
+    if (m_gap.count() > 0)
+        std::this_thread::sleep_for(m_gap);
+}
+
+} // namespace wordlark::test
