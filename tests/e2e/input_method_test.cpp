@@ -6,6 +6,7 @@
 
 #include "child_process.h"
 #include "event_loop.h"
+#include "private_session_bus.h"
 #include "qt_display.h"
 #include "scoped_environment.h"
 #include "target_window_process.h"
@@ -39,35 +40,6 @@ std::string output(const std::vector<std::string>& argv)
 {
     return trimmed(runCommand(argv).output);
 }
-
-// A session bus of the test's own; DBUS_SESSION_BUS_ADDRESS names it while
-// the object lives, for the framework, Wordlark and the target alike. It
-// starts no services on demand: a framework runs only when the test starts
-// it, not when a question to its name would.
-class PrivateSessionBus {
-public:
-    PrivateSessionBus() : m_daemon({"dbus-daemon", "--nofork", "--config-file=" + configuration()})
-    {
-        spinUntil([&] { return std::filesystem::exists(socket()); });
-    }
-
-private:
-    std::string socket() const { return (m_folder.path() / "bus").string(); }
-    std::string configuration() const
-    {
-        return m_folder
-            .write("session.conf",
-                   "<busconfig><type>session</type><listen>unix:path=" + socket() +
-                       "</listen><policy context=\"default\"><allow user=\"*\"/>"
-                       "<allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
-                       "<allow own=\"*\"/></policy></busconfig>")
-            .string();
-    }
-
-    TemporaryFolder m_folder;
-    ChildProcess m_daemon;
-    ScopedEnvironment m_address{"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + socket()};
-};
 
 // How a framework is set up, started, asked and told, with its command-line
 // tools, as a user would.

@@ -2,8 +2,6 @@
 
 #include "sway_session.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
 #include <unistd.h>
@@ -14,33 +12,6 @@ namespace {
 
 const char* waylandSocketName = "wayland-mutter";
 
-// A session bus that only routes messages: no service directories, so a
-// question to a name nobody owns starts nothing.
-std::string busConfiguration(const std::filesystem::path& socket)
-{
-    return "<busconfig><type>session</type><listen>unix:path=" + socket.string() +
-           "</listen><policy context=\"default\"><allow user=\"*\"/>"
-           "<allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
-           "<allow own=\"*\"/></policy></busconfig>";
-}
-
-// Descriptors this process inherited (ctest's runner may hold the build lock
-// on one) are not handed on to the bus and mutter: a daemon that outlived the
-// test would otherwise keep the lock.
-void keepInheritedDescriptorsFromChildren()
-{
-    DIR* folder = ::opendir("/proc/self/fd");
-    if (folder == nullptr)
-        return;
-    const int own = ::dirfd(folder);
-    while (const dirent* entry = ::readdir(folder)) {
-        const int descriptor = std::atoi(entry->d_name);
-        if (descriptor > STDERR_FILENO && descriptor != own)
-            ::fcntl(descriptor, F_SETFD, ::fcntl(descriptor, F_GETFD) | FD_CLOEXEC);
-    }
-    ::closedir(folder);
-}
-
 } // namespace
 
 MutterSession::MutterSession()
@@ -48,15 +19,12 @@ MutterSession::MutterSession()
     if (::geteuid() == 0)
         throw std::runtime_error("mutter refuses to run as root: run this test program through "
                                  "ctest, whose wrapper runs it as an unprivileged user");
-    keepInheritedDescriptorsFromChildren();
+    m_bus = std::make_unique<PrivateSessionBus>();
     // mkdtemp made the folder 0700, as Wayland wants XDG_RUNTIME_DIR.
     const auto runtime = m_runtimeFolder.path();
-    const auto busSocket = runtime / "bus";
-    m_busAddress = "unix:path=" + busSocket.string();
     for (const auto& [name, value] :
          std::vector<std::pair<std::string, std::optional<std::string>>>{
              {"XDG_RUNTIME_DIR", runtime.string()},
-             {"DBUS_SESSION_BUS_ADDRESS", m_busAddress},
              {"XDG_SESSION_TYPE", "wayland"},
              {"XDG_CURRENT_DESKTOP", "GNOME"},
              {"QT_QPA_PLATFORM", "wayland"},
@@ -68,16 +36,8 @@ MutterSession::MutterSession()
              {"WAYLAND_SOCKET", std::nullopt}})
         m_environment.push_back(std::make_unique<ScopedEnvironment>(name, value));
 
-    // Both end with this process even when it is killed outright (a test
-    // timeout); mutter's clients end with mutter.
-    const auto configuration = m_runtimeFolder.write("bus.conf", busConfiguration(busSocket));
-    m_bus = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"setpriv", "--pdeathsig", "KILL", "--", "dbus-daemon", "--nofork",
-                                 "--config-file=" + configuration.string()});
-    if (!waitUntil([&] { return std::filesystem::exists(busSocket) || !m_bus->isRunning(); }) ||
-        !std::filesystem::exists(busSocket))
-        throw std::runtime_error("the session bus for mutter did not start");
-
+    // Mutter ends with this process even when it is killed outright (a test
+    // timeout); its clients end with it.
     m_mutter = std::make_unique<ChildProcess>(std::vector<std::string>{
         "setpriv", "--pdeathsig", "TERM", "--", "sh", "-c",
         "exec mutter --headless --wayland --no-x11 --virtual-monitor 1280x800 "

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "child_process.h"
+#include "private_session_bus.h"
 #include "scoped_environment.h"
 #include "temporary_folder.h"
 
@@ -28,19 +29,18 @@ public:
     MutterSession& operator=(const MutterSession&) = delete;
 
     const std::string& waylandDisplay() const { return m_waylandDisplay; }
-    const std::string& busAddress() const { return m_busAddress; }
+    const std::string& busAddress() const { return m_bus->address(); }
     // The session bus's and mutter's process ids.
     std::vector<pid_t> processes() const { return {m_bus->pid(), m_mutter->pid()}; }
     // Mutter's own output so far, for a failure message.
     std::string log() const;
 
 private:
+    std::unique_ptr<PrivateSessionBus> m_bus;
     TemporaryFolder m_runtimeFolder;
     std::vector<std::unique_ptr<ScopedEnvironment>> m_environment;
-    std::unique_ptr<ChildProcess> m_bus;
     std::unique_ptr<ChildProcess> m_mutter;
     std::string m_waylandDisplay;
-    std::string m_busAddress;
 };
 
 } // namespace wordlark::test
