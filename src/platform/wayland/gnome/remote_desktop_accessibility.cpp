@@ -1,0 +1,12 @@
+#include "remote_desktop_accessibility.h"
+
+#include "mutter_remote_desktop.h"
+
+namespace wordlark::gnome {
+
+bool RemoteDesktopAccessibility::isTrusted(bool)
+{
+    return m_desktop.isStarted();
+}
+
+} // namespace wordlark::gnome

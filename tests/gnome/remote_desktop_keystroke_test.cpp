@@ -1,0 +1,150 @@
+// Pasting through mutter's remote desktop service, under a real headless
+// mutter: each chord pastes once, exactly, into native Qt and GTK windows and
+// leaves no modifier held; without the service, or once mutter ends the
+// session, Wordlark may not type and says why.
+
+#include "mutter_remote_desktop.h"
+#include "mutter_test_main.h"
+#include "private_session_bus.h"
+#include "remote_desktop_accessibility.h"
+#include "remote_desktop_keystroke.h"
+#include "sway_session.h"
+#include "wayland_target_window.h"
+
+#include <QDBusConnection>
+#include <gtest/gtest.h>
+#include <tuple>
+
+namespace wordlark::test {
+namespace {
+
+using Toolkit = WaylandTargetWindow::Toolkit;
+
+// Qt's and GTK's text fields paste the clipboard on Ctrl+V and on
+// Shift+Insert; Ctrl+Shift+V, the terminals' chord, pastes nothing there.
+struct ChordCase {
+    PasteChord chord;
+    const char* name;
+    bool pastes;
+};
+
+const ChordCase chordCases[] = {
+    {PasteChord::controlV, "CtrlV", true},
+    {PasteChord::shiftInsert, "ShiftInsert", true},
+    {PasteChord::controlShiftV, "CtrlShiftV", false},
+};
+
+class RemoteDesktopKeystrokeTest : public testing::TestWithParam<std::tuple<Toolkit, ChordCase>> {};
+
+TEST_P(RemoteDesktopKeystrokeTest, TheChordPastesOnceAndLetsEveryModifierGo)
+{
+    const auto [toolkit, chordCase] = GetParam();
+    WaylandTargetWindow target(testMutter(), toolkit,
+                               std::string("wordlark.target.") + toolkitName(toolkit));
+    // The target's own text on the clipboard, copied with real keys in it.
+    testKeyboard().type("abc");
+    testKeyboard().press("Ctrl+a");
+    testKeyboard().press("Ctrl+c");
+    testKeyboard().press("End");
+    ASSERT_TRUE(waitUntil([&] { return target.text() == "abc"; })) << target.text();
+
+    gnome::MutterRemoteDesktop desktop;
+    ASSERT_TRUE(desktop.isStarted()) << desktop.problem();
+    gnome::RemoteDesktopKeystroke keystroke(desktop);
+    EXPECT_EQ(keystroke.typeableChord(chordCase.chord), chordCase.chord);
+    keystroke.sendPaste(chordCase.chord);
+    // A plain key after the chord types itself: no modifier was left down.
+    testKeyboard().type("x");
+
+    const std::string expected = chordCase.pastes ? "abcabcx" : "abcx";
+    EXPECT_TRUE(waitUntil([&] { return target.text() == expected; }))
+        << "the target holds \"" << target.text() << "\"";
+    EXPECT_TRUE(desktop.isStarted()) << desktop.problem();
+}
+
+INSTANTIATE_TEST_SUITE_P(ToolkitsAndChords, RemoteDesktopKeystrokeTest,
+                         testing::Combine(testing::Values(Toolkit::qt, Toolkit::gtk),
+                                          testing::ValuesIn(chordCases)),
+                         [](const auto& info) {
+                             return std::string(toolkitName(std::get<0>(info.param))) +
+                                    std::get<1>(info.param).name;
+                         });
+
+// Several pastes in a row through one session, as Wordlark makes them over
+// its life: each arrives, and only once.
+TEST(RemoteDesktopKeystrokeRunTest, OneSessionPastesAgainAndAgain)
+{
+    WaylandTargetWindow target(testMutter(), Toolkit::qt, "wordlark.target.again");
+    testKeyboard().type("ab");
+    testKeyboard().press("Ctrl+a");
+    testKeyboard().press("Ctrl+c");
+    testKeyboard().press("End");
+    gnome::MutterRemoteDesktop desktop;
+    gnome::RemoteDesktopKeystroke keystroke(desktop);
+    std::string expected = "ab";
+    for (int paste = 0; paste < 10; ++paste) {
+        keystroke.sendPaste(PasteChord::controlV);
+        expected += "ab";
+        ASSERT_TRUE(waitUntil([&] { return target.text() == expected; }))
+            << "paste " << paste << ": the target holds \"" << target.text() << "\"";
+    }
+}
+
+TEST(RemoteDesktopAccessibilityTest, AllowedWhileTheSessionRuns)
+{
+    gnome::MutterRemoteDesktop desktop;
+    gnome::RemoteDesktopAccessibility accessibility(desktop);
+    EXPECT_TRUE(accessibility.isTrusted(false));
+    EXPECT_TRUE(accessibility.isTrusted(true));
+    EXPECT_EQ(desktop.problem(), "");
+}
+
+// Not GNOME, or a GNOME without the service: no session bus at all, or one
+// where nobody owns the name (which must not start anything either).
+TEST(RemoteDesktopAccessibilityTest, WithoutTheServiceSaysWhy)
+{
+    PrivateSessionBus otherBus;
+    struct Case {
+        const char* name;
+        QDBusConnection bus;
+    };
+    const Case cases[] = {
+        {"no bus", QDBusConnection::connectToBus("unix:path=/nonexistent/bus", "wordlark.none")},
+        {"no service", QDBusConnection::connectToBus(QString::fromStdString(otherBus.address()),
+                                                     "wordlark.other")},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        gnome::MutterRemoteDesktop desktop(testCase.bus);
+        gnome::RemoteDesktopAccessibility accessibility(desktop);
+        EXPECT_FALSE(accessibility.isTrusted(true));
+        EXPECT_NE(desktop.problem().find("org.gnome.Mutter.RemoteDesktop"), std::string::npos)
+            << desktop.problem();
+        // The keystroke goes nowhere, quietly.
+        gnome::RemoteDesktopKeystroke(desktop).sendPaste(PasteChord::controlV);
+        EXPECT_FALSE(desktop.sendKeysym('a', true));
+    }
+    QDBusConnection::disconnectFromBus("wordlark.none");
+    QDBusConnection::disconnectFromBus("wordlark.other");
+}
+
+// Mutter going away (a crash, a restart) ends the session: typing fails from
+// then on, and the accessibility answer follows.
+TEST(RemoteDesktopAccessibilityTest, ASessionMutterEndedIsNoLongerAllowed)
+{
+    auto other = std::make_unique<MutterSession>();
+    const QDBusConnection bus = QDBusConnection::connectToBus(
+        QString::fromStdString(other->busAddress()), "wordlark.ending");
+    gnome::MutterRemoteDesktop desktop(bus);
+    gnome::RemoteDesktopAccessibility accessibility(desktop);
+    ASSERT_TRUE(accessibility.isTrusted(false)) << desktop.problem();
+
+    other.reset();
+    gnome::RemoteDesktopKeystroke(desktop).sendPaste(PasteChord::controlV);
+    EXPECT_FALSE(accessibility.isTrusted(false));
+    EXPECT_NE(desktop.problem().find("ended"), std::string::npos) << desktop.problem();
+    QDBusConnection::disconnectFromBus("wordlark.ending");
+}
+
+} // namespace
+} // namespace wordlark::test
