@@ -9,6 +9,7 @@
 #include "wayland_target_window.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace wordlark::test {

@@ -3,12 +3,11 @@
 #include "key_combination.h"
 
 #include <stdexcept>
-#include <thread>
 #include <xkbcommon/xkbcommon.h>
 
 namespace wordlark::test {
 
-RemoteDesktopTestKeyboard::RemoteDesktopTestKeyboard(std::chrono::milliseconds gap) : m_gap(gap)
+RemoteDesktopTestKeyboard::RemoteDesktopTestKeyboard()
 {
     if (!m_desktop.isStarted())
         throw std::runtime_error(m_desktop.problem());
@@ -39,8 +38,6 @@ void RemoteDesktopTestKeyboard::send(std::uint32_t keysym, bool pressed)
 {
     if (!m_desktop.sendKeysym(keysym, pressed))
         throw std::runtime_error(m_desktop.problem());
-    if (m_gap.count() > 0)
-        std::this_thread::sleep_for(m_gap);
 }
 
 } // namespace wordlark::test

@@ -2,7 +2,7 @@
 
 #include "mutter_remote_desktop.h"
 
-#include <chrono>
+#include <cstdint>
 #include <string_view>
 
 namespace wordlark::test {
@@ -10,14 +10,12 @@ namespace wordlark::test {
 // Types into whatever window has the keyboard under the test's mutter,
 // through a session of mutter's remote desktop service of its own (on
 // $DBUS_SESSION_BUS_ADDRESS), by keysym: mutter picks the keys, and the Shift
-// level, of its current layout.
+// level, of its current layout. No pause is needed between keys.
 class RemoteDesktopTestKeyboard {
 public:
-    explicit RemoteDesktopTestKeyboard(
-        std::chrono::milliseconds gap = std::chrono::milliseconds(0));
+    // Throws when mutter does not start the session.
+    RemoteDesktopTestKeyboard();
 
-    // Whether mutter started the session (and accepted every key since).
-    bool isReady() const { return m_desktop.isStarted(); }
     // Presses and releases a combination of modifiers (Super, Alt, Ctrl,
     // Shift) and one key named as xkbcommon names keysyms: "Ctrl+v",
     // "Return", "Escape".
@@ -29,7 +27,6 @@ private:
     void send(std::uint32_t keysym, bool pressed);
 
     gnome::MutterRemoteDesktop m_desktop;
-    std::chrono::milliseconds m_gap;
 };
 
 } // namespace wordlark::test
