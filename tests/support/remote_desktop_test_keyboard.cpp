@@ -1,6 +1,6 @@
 #include "remote_desktop_test_keyboard.h"
 
-#include "key_combination.h"
+#include "test_key_finder.h"
 
 #include <stdexcept>
 #include <xkbcommon/xkbcommon.h>
@@ -15,8 +15,8 @@ RemoteDesktopTestKeyboard::RemoteDesktopTestKeyboard()
 
 void RemoteDesktopTestKeyboard::press(std::string_view combination)
 {
-    const KeyCombination parsed = parseKeyCombination(combination);
-    for (const std::uint32_t modifier : parsed.modifiers)
+    const auto parsed = TestKeyFinder::parse(combination);
+    for (const xkb_keysym_t modifier : parsed.modifiers)
         send(modifier, true);
     send(parsed.key, true);
     send(parsed.key, false);
@@ -27,8 +27,7 @@ void RemoteDesktopTestKeyboard::press(std::string_view combination)
 void RemoteDesktopTestKeyboard::type(std::string_view text)
 {
     for (const char c : text) {
-        const std::uint32_t keysym =
-            c == '\n' ? XKB_KEY_Return : xkb_utf32_to_keysym(static_cast<unsigned char>(c));
+        const xkb_keysym_t keysym = TestKeyFinder::keysymOf(c);
         send(keysym, true);
         send(keysym, false);
     }
