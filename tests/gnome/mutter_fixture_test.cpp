@@ -5,7 +5,7 @@
 
 #include "mutter_test_main.h"
 #include "remote_desktop_test_keyboard.h"
-#include "sway_session.h"
+#include "wait_until.h"
 #include "wayland_target_window.h"
 
 #include <csignal>

@@ -1,6 +1,7 @@
 #include "mutter_session.h"
 
-#include "sway_session.h"
+#include "child_process.h"
+#include "wait_until.h"
 
 #include <filesystem>
 #include <stdexcept>
