@@ -1,27 +1,9 @@
 #include "compositor_hot_key.h"
 
+#include "program_command.h"
 #include "shortcut_option.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QStandardPaths>
-
 namespace wordlark::wayland {
-
-namespace {
-
-// The program as the compositor should start it: by name when that finds this
-// very program on the PATH, else by its full path (a build, say).
-std::string programCommand()
-{
-    const QString running = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
-    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("wordlark"));
-    if (!onPath.isEmpty() && QFileInfo(onPath).canonicalFilePath() == running)
-        return "wordlark";
-    return running.isEmpty() ? std::string("wordlark") : running.toStdString();
-}
-
-} // namespace
 
 CompositorHotKey::CompositorHotKey() = default;
 
