@@ -3,16 +3,21 @@
 #include "app_logger.h"
 #include "compositor_hot_key.h"
 #include "global_shortcuts_hot_key.h"
+#include "gnome_hot_key.h"
 #include "input_method_input_source.h"
 #include "kde_accessibility.h"
 #include "kde_fake_input_keystroke.h"
 #include "kde_layouts_input_source.h"
 #include "kwin_workspace.h"
+#include "mutter_remote_desktop.h"
+#include "mutter_workspace.h"
 #include "platform.h"
 #include "qt_clipboard.h"
 #include "qt_file_opener.h"
 #include "qt_main_queue.h"
 #include "qt_preferences.h"
+#include "remote_desktop_accessibility.h"
+#include "remote_desktop_keystroke.h"
 #include "sway_input_source.h"
 #include "sway_ipc.h"
 #include "unavailable_input_source.h"
@@ -138,6 +143,36 @@ struct KwinPortSet {
     wayland::WaylandKeyMonitor keyMonitor;
 };
 
+// Mutter offers ordinary clients neither other programs' windows nor
+// typing: GNOME's remote desktop service types, and the previous window is
+// the one target.
+struct GnomePortSet {
+    explicit GnomePortSet(std::unique_ptr<wayland::WaylandDisplay> waylandDisplay)
+        : display(std::move(waylandDisplay)), remoteDesktop(bus), keystroke(remoteDesktop),
+          accessibility(remoteDesktop)
+    {
+    }
+
+    // First in, last out: the key monitor's objects live on its connection.
+    std::unique_ptr<wayland::WaylandDisplay> display;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    QtPreferences preferences;
+    QtClipboard clipboard;
+    gnome::MutterWorkspace workspace;
+    // One session for the program's life: the first key of a new one is lost.
+    gnome::MutterRemoteDesktop remoteDesktop;
+    gnome::RemoteDesktopKeystroke keystroke;
+    gnome::RemoteDesktopAccessibility accessibility;
+    QtMainQueue mainQueue;
+    QtFileOpener fileOpener;
+    // GNOME offers no way to switch the input source.
+    wayland::UnavailableInputSource layouts;
+    // Fcitx 5 or IBus when one runs.
+    input_method::InputMethodInputSource inputSource{layouts};
+    gnome::GnomeHotKey hotKey;
+    wayland::WaylandKeyMonitor keyMonitor;
+};
+
 template <typename Set> PlatformPorts portsOf(Set& set)
 {
     return {
@@ -161,6 +196,7 @@ struct DesktopPlatform::Ports {
     std::unique_ptr<X11PortSet> x11;
     std::unique_ptr<WaylandPortSet> wayland;
     std::unique_ptr<KwinPortSet> kwin;
+    std::unique_ptr<GnomePortSet> gnome;
     std::optional<Platform::Installation> installation;
 };
 
@@ -180,7 +216,9 @@ DesktopPlatform::PortSet DesktopPlatform::portSetFor(Session session, std::strin
                                                      Compositor compositor,
                                                      std::string_view qtPlatform)
 {
-    const PortSet native = compositor == Compositor::kwin ? PortSet::kwin : PortSet::wlroots;
+    const PortSet native = compositor == Compositor::kwin     ? PortSet::kwin
+                           : compositor == Compositor::mutter ? PortSet::gnome
+                                                              : PortSet::wlroots;
     if (requested == "x11")
         return PortSet::x11;
     if (requested == "wayland")
@@ -211,6 +249,7 @@ std::optional<DesktopPlatform::Preparation> DesktopPlatform::prepare()
     const Compositor compositor = !connection               ? Compositor::other
                                   : connection->isWlroots() ? Compositor::wlroots
                                   : connection->isKwin()    ? Compositor::kwin
+                                  : connection->isMutter()  ? Compositor::mutter
                                                             : Compositor::other;
     const PortSet ports = portSetFor(session, requested, compositor, qtPlatform);
     if (ports != PortSet::x11) {
@@ -222,7 +261,7 @@ std::optional<DesktopPlatform::Preparation> DesktopPlatform::prepare()
         if (qtPlatform.empty())
             qputenv("QT_QPA_PLATFORM", "wayland;xcb");
         preparation.m_wayland = std::move(connection);
-        preparation.m_kwin = ports == PortSet::kwin;
+        preparation.m_compositor = compositor;
         return preparation;
     }
 
@@ -254,9 +293,12 @@ std::unique_ptr<DesktopPlatform> DesktopPlatform::install(Preparation preparatio
     if (preparation.m_wayland) {
         preparation.m_wayland->startReading();
         auto ports = std::make_unique<Ports>();
-        if (preparation.m_kwin) {
+        if (preparation.m_compositor == Compositor::kwin) {
             ports->kwin = std::make_unique<KwinPortSet>(std::move(preparation.m_wayland));
             ports->installation.emplace(portsOf(*ports->kwin));
+        } else if (preparation.m_compositor == Compositor::mutter) {
+            ports->gnome = std::make_unique<GnomePortSet>(std::move(preparation.m_wayland));
+            ports->installation.emplace(portsOf(*ports->gnome));
         } else {
             ports->wayland = std::make_unique<WaylandPortSet>(std::move(preparation.m_wayland));
             ports->installation.emplace(portsOf(*ports->wayland));

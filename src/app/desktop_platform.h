@@ -13,14 +13,15 @@ class WaylandDisplay;
 
 // Chooses the implementations of core's ports for the desktop session and
 // installs them for the object's lifetime. The one place that knows which
-// display servers Wordlark speaks to: X11, a wlroots compositor and KWin
-// natively, and X11 windows through XWayland in other Wayland sessions.
+// display servers Wordlark speaks to: X11, a wlroots compositor, KWin and
+// mutter (GNOME) natively, and X11 windows through XWayland in other Wayland
+// sessions.
 class DesktopPlatform {
 public:
     enum class Session { x11, wayland };
     // The Wayland compositors Wordlark has ports for, and the rest.
-    enum class Compositor { wlroots, kwin, other };
-    enum class PortSet { x11, wlroots, kwin };
+    enum class Compositor { wlroots, kwin, mutter, other };
+    enum class PortSet { x11, wlroots, kwin, gnome };
 
     // The session the environment describes: Wayland when WAYLAND_DISPLAY is
     // set or XDG_SESSION_TYPE is "wayland", else X11.
@@ -44,7 +45,7 @@ public:
         friend class DesktopPlatform;
         // Set when Wayland ports serve: Wordlark's own connection.
         std::unique_ptr<wayland::WaylandDisplay> m_wayland;
-        bool m_kwin = false;
+        Compositor m_compositor = Compositor::other;
         bool m_throughXwayland = false;
     };
 

@@ -49,6 +49,8 @@ public:
     bool isWlroots() const { return m_toplevelManager && m_virtualKeyboardManager; }
     // KWin: it offers fake input to this program, or protocols only KWin has.
     bool isKwin() const { return m_fakeInput || m_kwinProtocols; }
+    // Mutter (GNOME): the GTK shell protocol, which no other compositor offers.
+    bool isMutter() const { return m_gtkShell; }
 
     // Sends what the ports asked for; call after each request that matters now.
     void flush();
@@ -94,6 +96,7 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
     bool m_broken = false;
     bool m_kwinProtocols = false;
+    bool m_gtkShell = false;
 };
 
 } // namespace wordlark::wayland

@@ -9,4 +9,9 @@ bool RemoteDesktopAccessibility::isTrusted(bool)
     return m_desktop.isStarted();
 }
 
+std::string RemoteDesktopAccessibility::advice()
+{
+    return m_desktop.problem();
+}
+
 } // namespace wordlark::gnome

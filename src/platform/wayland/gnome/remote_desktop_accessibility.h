@@ -13,6 +13,8 @@ public:
     explicit RemoteDesktopAccessibility(const MutterRemoteDesktop& desktop) : m_desktop(desktop) {}
 
     bool isTrusted(bool prompt) override;
+    // Why mutter's session is not running; empty while it runs.
+    std::string advice() override;
 
 private:
     const MutterRemoteDesktop& m_desktop;

@@ -1,0 +1,64 @@
+#include "mutter_workspace.h"
+
+#include "own_windows.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+
+namespace wordlark::gnome {
+
+MutterWorkspace::MutterWorkspace(std::chrono::milliseconds settleTime)
+{
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(settleTime);
+    connect(&m_settle, &QTimer::timeout, this, [this] {
+        m_pending = false;
+        const TargetApplication target = previousWindow();
+        m_activations.notify(target);
+    });
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &MutterWorkspace::focusMoved);
+}
+
+TargetApplication MutterWorkspace::previousWindow()
+{
+    return {.windowId = wayland::firstForeignWindowId, .processId = 0, .windowClass = {}};
+}
+
+bool MutterWorkspace::isOpen(const TargetApplication& target)
+{
+    return target.windowId == wayland::firstForeignWindowId;
+}
+
+bool MutterWorkspace::activate(const TargetApplication& target)
+{
+    if (!isOpen(target))
+        return false;
+    m_pending = true;
+    // Mutter gives the keyboard back on its own; asked again, the settle
+    // counts from now.
+    m_settle.stop();
+    startSettleOnceReleased();
+    return true;
+}
+
+void MutterWorkspace::focusMoved()
+{
+    // One of Wordlark's windows took the keyboard back: the settle starts
+    // again once it lets go.
+    if (QGuiApplication::focusWindow() != nullptr)
+        m_settle.stop();
+    startSettleOnceReleased();
+}
+
+void MutterWorkspace::startSettleOnceReleased()
+{
+    if (m_pending && QGuiApplication::focusWindow() == nullptr && !m_settle.isActive())
+        m_settle.start();
+}
+
+bool MutterWorkspace::holdsKeyboard(std::uint64_t windowId)
+{
+    return wayland::qtWindowHoldsKeyboard(windowId);
+}
+
+} // namespace wordlark::gnome
