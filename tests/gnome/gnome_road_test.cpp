@@ -1,0 +1,130 @@
+// The whole road natively under a headless mutter: `wordlark --open` (what a
+// GNOME custom shortcut runs), a keyword typed and completed, and the
+// prompt's text pasted through mutter's remote desktop service into a native
+// Qt or GTK window, which has the keyboard again afterwards. Mutter tells no
+// client which window has the keyboard: the target windows say so
+// themselves.
+
+#include "mutter_test_main.h"
+#include "private_session_bus.h"
+#include "road_case.h"
+#include "wait_until.h"
+#include "wayland_target_window.h"
+#include "wordlark_program.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace wordlark::test {
+namespace {
+
+using Toolkit = WaylandTargetWindow::Toolkit;
+using testing::IsSupersetOf;
+
+// Runs `wordlark --open`; whether the panel then took the keyboard from the
+// target, the only other window that could have lost it.
+bool openPanel(const WordlarkProgram& program, const WaylandTargetWindow& target)
+{
+    return program.run({"--open"}).exitCode == 0 &&
+           waitUntil([&] { return !target.hasKeyboard(); });
+}
+
+// A Wordlark with its own home and a prompt, started in mutter.
+struct GnomeRoad {
+    GnomeRoad()
+    {
+        program.writePrompt("greeting.md", roadPromptText);
+        started = program.start();
+    }
+
+    WordlarkProgram program;
+    bool started = false;
+};
+
+class GnomeRoadTest : public testing::TestWithParam<RoadCase> {};
+
+TEST_P(GnomeRoadTest, Road)
+{
+    const RoadCase& row = GetParam();
+    GnomeRoad road;
+    ASSERT_TRUE(road.started);
+    WaylandTargetWindow bystander(testMutter(), Toolkit::qt, "wordlark.bystander");
+    WaylandTargetWindow target(testMutter(), row.toolkit, "wordlark.target");
+
+    ASSERT_TRUE(openPanel(road.program, target)) << testing::PrintToString(road.program.logLines());
+    testKeyboard().type(row.typed);
+    for (const std::string& key : row.keys)
+        testKeyboard().press(key);
+
+    EXPECT_TRUE(road.program.waitForLogLine(row.logLines.back()))
+        << testing::PrintToString(road.program.logLines());
+    if (row.panelStays) {
+        EXPECT_FALSE(target.hasKeyboard());
+        EXPECT_FALSE(bystander.hasKeyboard());
+    } else {
+        EXPECT_TRUE(target.waitForKeyboard());
+        EXPECT_TRUE(waitUntil([&] { return target.text() == row.expectedText; }))
+            << "the target holds \"" << target.text() << "\"";
+    }
+    EXPECT_THAT(road.program.logLines(), IsSupersetOf(row.logLines));
+    EXPECT_EQ(bystander.text(), "") << "nothing lands anywhere else";
+    EXPECT_EQ(target.text(), row.expectedText);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GnomeRoadTest,
+    testing::Values(
+        RoadCase{.name = "QtTarget",
+                 .toolkit = Toolkit::qt,
+                 .typed = "greet",
+                 .keys = {"Tab", "Return"},
+                 .expectedText = roadPromptText,
+                 .logLines = {"register shortcut failed: Super + Alt + P (global keys are set in "
+                              "the compositor)",
+                              "show command panel",
+                              "complete: input=greet completed=greeting candidates=1",
+                              "run command: greeting", "run succeeded: greeting"}},
+        RoadCase{
+            .name = "GtkTarget",
+            .toolkit = Toolkit::gtk,
+            .typed = "greeting",
+            .keys = {"Return"},
+            .expectedText = roadPromptText,
+            .logLines = {"show command panel", "run command: greeting", "run succeeded: greeting"}},
+        RoadCase{.name = "Escape",
+                 .toolkit = Toolkit::gtk,
+                 .typed = "greeting",
+                 .keys = {"Escape"},
+                 .expectedText = "",
+                 .logLines = {"show command panel"}},
+        RoadCase{.name = "UnknownKeywordKeepsThePanel",
+                 .toolkit = Toolkit::qt,
+                 .typed = "missing",
+                 .keys = {"Return"},
+                 .expectedText = "",
+                 .panelStays = true,
+                 .logLines = {"run command: missing", "run failed: not found missing"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A session bus where mutter's remote desktop service is missing (a GNOME
+// that removed it, or a bus of another session): the panel still opens, and
+// the run fails as it does when typing is not allowed, pasting nothing.
+TEST(GnomeSessionTest, WithoutTheRemoteDesktopServiceTheRunReportsIt)
+{
+    WordlarkProgram program;
+    program.writePrompt("greeting.md", roadPromptText);
+    PrivateSessionBus otherBus;
+    ASSERT_TRUE(program.start());
+    WaylandTargetWindow target(testMutter(), Toolkit::qt, "wordlark.target");
+    ASSERT_TRUE(openPanel(program, target)) << testing::PrintToString(program.logLines());
+    testKeyboard().type("greeting");
+    testKeyboard().press("Return");
+
+    EXPECT_TRUE(program.waitForLogLine("run failed: accessibility not allowed"))
+        << testing::PrintToString(program.logLines());
+    EXPECT_EQ(target.text(), "");
+}
+
+} // namespace
+} // namespace wordlark::test
