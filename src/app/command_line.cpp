@@ -19,6 +19,8 @@ CommandLine CommandLine::parse(const std::vector<std::string>& arguments)
             next.command = Command::quit;
         } else if (option == "--version") {
             next.action = Action::version;
+        } else if (option == "--bind-gnome-shortcut") {
+            next.action = Action::bindGnomeShortcut;
         } else if (option == "--help" || option == "-h") {
             next.action = Action::help;
         } else {
@@ -40,7 +42,8 @@ CommandLine CommandLine::parse(const std::vector<std::string>& arguments)
 
 std::string CommandLine::helpText()
 {
-    return "Usage: wordlark [--open | --settings | --quit | --version | --help]\n"
+    return "Usage: wordlark [--open | --settings | --quit | --bind-gnome-shortcut |\n"
+           "                --version | --help]\n"
            "\n"
            "Without an option, starts Wordlark, or opens the command panel of the\n"
            "Wordlark that already runs.\n"
@@ -48,6 +51,9 @@ std::string CommandLine::helpText()
            "  --open      open the command panel (as the hot key does)\n"
            "  --settings  show the settings window\n"
            "  --quit      end the running Wordlark\n"
+           "  --bind-gnome-shortcut\n"
+           "              make the hot key a GNOME custom shortcut that runs\n"
+           "              wordlark --open (GNOME offers programs no global keys)\n"
            "  --version   print the version\n"
            "  --help      print this help\n";
 }

@@ -15,7 +15,8 @@ struct CommandLine {
         command, // hand `command` to the running instance (started first if none)
         version,
         help,
-        invalid, // `error` says what was not understood
+        bindGnomeShortcut, // write GNOME's custom shortcut for the recorded hot key
+        invalid,           // `error` says what was not understood
     };
 
     Action action = Action::run;

@@ -3,6 +3,7 @@
 #include "app_logger.h"
 #include "command_line.h"
 #include "desktop_platform.h"
+#include "gnome_shortcut_binding.h"
 #include "hot_key_service.h"
 #include "single_instance_service.h"
 #include "tray_menu.h"
@@ -39,6 +40,7 @@ std::optional<int> answerWithoutDisplay(const CommandLine& commandLine)
         return 2;
     case CommandLine::Action::run:
     case CommandLine::Action::command:
+    case CommandLine::Action::bindGnomeShortcut:
         break;
     }
     return std::nullopt;
@@ -114,6 +116,8 @@ int main(int argc, char** argv)
         CommandLine::parse(std::vector<std::string>(argv + 1, argv + argc));
     if (const auto exitCode = answerWithoutDisplay(commandLine))
         return *exitCode;
+    if (commandLine.action == CommandLine::Action::bindGnomeShortcut)
+        return wordlark::bindGnomeShortcut(argc, argv);
 
     // One Wordlark per session: a later start hands its wish to the first,
     // which needs no display of its own.

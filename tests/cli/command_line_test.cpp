@@ -24,6 +24,7 @@ TEST(CommandLineTest, UnderstoodArguments)
         {{"--open"}, Action::command, Command::open},
         {{"--settings"}, Action::command, Command::settings},
         {{"--quit"}, Action::command, Command::quit},
+        {{"--bind-gnome-shortcut"}, Action::bindGnomeShortcut, Command::open},
         {{"--version"}, Action::version, Command::open},
         {{"--help"}, Action::help, Command::open},
         {{"-h"}, Action::help, Command::open},
@@ -59,6 +60,8 @@ TEST(CommandLineTest, RefusedArgumentsNameTheFirstOneNotUnderstood)
         {{"--open", "--quit"}, "'--quit'"},
         {{"--open", "--open"}, "'--open'"},
         {{"--help", "--version"}, "'--version'"},
+        {{"--bind-gnome-shortcut", "--open"}, "'--open'"},
+        {{"--bind-gnome"}, "'--bind-gnome'"},
     };
     for (const auto& [arguments, named] : cases) {
         SCOPED_TRACE(testing::PrintToString(arguments));

@@ -38,12 +38,12 @@ messages=$(LC_ALL=C.UTF-8 groff -ww -man -Tutf8 -z "$page" 2>&1)
 rendered=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=200 man -E UTF-8 -l "$page" 2>/dev/null | col -b)
 
 help=$("$program" --help)
-options=$(grep -oE -- '--[a-z]+' <<<"$help" | sort -u)
+options=$(grep -oE -- '--[a-z][a-z-]*' <<<"$help" | sort -u)
 [[ -n $options ]] || fail "wordlark --help lists no options"
 for option in $options; do
     grep -qE -- "^ +$option( |,|$)" <<<"$rendered" || fail "the manual page does not describe $option"
 done
-for option in $(grep -oE -- '(^| )--?[a-z]+' <<<"$rendered" | tr -d ' ' | sort -u); do
+for option in $(grep -oE -- '(^| )--?[a-z][a-z-]*' <<<"$rendered" | tr -d ' ' | sort -u); do
     grep -q -- "$option" <<<"$help" || [[ $option == -h ]] ||
         fail "the manual page describes $option, which wordlark --help does not know"
 done
