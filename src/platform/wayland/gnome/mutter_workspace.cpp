@@ -10,6 +10,8 @@ namespace wordlark::gnome {
 MutterWorkspace::MutterWorkspace(std::chrono::milliseconds settleTime)
 {
     m_settle.setSingleShot(true);
+    // A coarse timer may fire 5% early: the settle is a minimum.
+    m_settle.setTimerType(Qt::PreciseTimer);
     m_settle.setInterval(settleTime);
     connect(&m_settle, &QTimer::timeout, this, [this] {
         m_pending = false;
