@@ -1,15 +1,17 @@
-// The built wordlark on X11 and natively under sway and KWin, side by side in
-// one run:
+// The built wordlark on X11 and natively under sway, mutter and KWin, side by
+// side in one run:
 //   open    from the "open" request written to the instance socket until the
 //           panel holds the keyboard (X11: the input focus; sway, KWin: the
-//           compositor reports the panel's window active); under KWin also
+//           compositor reports the panel's window active; mutter, which
+//           reports nothing: the target says it lost the keyboard); under KWin also
 //           from the shortcut pressed until then, through KWin's global
 //           shortcuts, the desktop portal and its Activated signal;
 //   Return  from the Return key (XTEST on X11, a virtual keyboard under sway,
-//           fake input under KWin) until the prompt's text is in a Qt target
+//           mutter's remote desktop service under mutter, fake input under
+//           KWin) until the prompt's text is in a Qt target
 //           window, which stamps its text changes with the monotonic clock
 //           this process shares.
-// X11 runs on a private Xvfb with openbox, sway and KWin headless. They refuse
+// X11 runs on a private Xvfb with openbox, the compositors headless. They refuse
 // to run as root: as root, run this through tests/support/run_as_test_user.sh
 // (see README).
 //
@@ -17,6 +19,8 @@
 
 #include "fake_input_test_keyboard.h"
 #include "kwin_session.h"
+#include "mutter_session.h"
+#include "remote_desktop_test_keyboard.h"
 #include "sway_session.h"
 #include "target_window_process.h"
 #include "virtual_test_keyboard.h"
@@ -282,6 +286,30 @@ Figures onSway(std::size_t runs)
     return measure(wordlark, road, runs);
 }
 
+// Mutter tells no client which window has the keyboard: the target says so.
+// Before KWin: the keyboard talks to mutter on this process's session bus,
+// which Qt connects once.
+Figures onMutter(std::size_t runs)
+{
+    test::MutterSession mutter;
+    test::WordlarkProgram wordlark;
+    wordlark.writePrompt("latency.md", promptText);
+    test::RemoteDesktopTestKeyboard keyboard;
+    test::WaylandTargetWindow target(mutter, test::WaylandTargetWindow::Toolkit::qt,
+                                     "latency.target");
+    if (!wordlark.start())
+        return failed(runs);
+    const Road road{
+        .panelHoldsKeyboard = [&] { return !target.hasKeyboard(); },
+        .targetHoldsKeyboard = [&] { return target.hasKeyboard(); },
+        .type = [&](const std::string& text) { keyboard.type(text); },
+        .pressReturn = [&] { keyboard.press("Return"); },
+        .targetEvents = target.eventsFile(),
+        .targetText = [&] { return target.text(); },
+    };
+    return measure(wordlark, road, runs);
+}
+
 // Twice: opened through the socket, then through the shortcut.
 std::pair<Figures, Figures> onKwin(std::size_t runs)
 {
@@ -324,6 +352,7 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     const Figures x11 = onX11(runs);
     const Figures sway = onSway(runs);
+    const Figures mutter = onMutter(runs);
     const auto [kwin, kwinShortcut] = onKwin(runs);
     std::puts("open: the request on the socket until the panel holds the keyboard");
     std::puts("Return: the key until the text is in the Qt target");
@@ -333,11 +362,17 @@ int main(int argc, char** argv)
     std::printf("sway (headless, native Wayland), %zu failed:\n", sway.failures);
     print("open", sway.open);
     print("Return", sway.paste);
+    std::printf("mutter (headless, native Wayland), %zu failed:\n", mutter.failures);
+    print("open", mutter.open);
+    print("Return", mutter.paste);
     std::printf("KWin (headless, native Wayland), %zu failed:\n", kwin.failures);
     print("open", kwin.open);
     print("Return", kwin.paste);
     std::printf("KWin, opened with the shortcut (portal), %zu failed:\n", kwinShortcut.failures);
     print("open", kwinShortcut.open);
     print("Return", kwinShortcut.paste);
-    return x11.failures + sway.failures + kwin.failures + kwinShortcut.failures == 0 ? 0 : 1;
+    return x11.failures + sway.failures + mutter.failures + kwin.failures + kwinShortcut.failures ==
+                   0
+               ? 0
+               : 1;
 }
