@@ -65,7 +65,9 @@ std::unique_ptr<InputSourcePort> waylandLayouts()
 {
     if (auto socket = wayland::SwayIpc::socketPathFromEnvironment())
         return std::make_unique<wayland::SwayInputSource>(std::move(socket));
-    return std::make_unique<wayland::UnavailableInputSource>();
+    return std::make_unique<wayland::UnavailableInputSource>(
+        "This compositor offers no way to switch the keyboard layout: the panel keeps the one "
+        "in use.");
 }
 
 } // namespace
@@ -166,7 +168,9 @@ struct GnomePortSet {
     QtMainQueue mainQueue;
     QtFileOpener fileOpener;
     // GNOME offers no way to switch the input source.
-    wayland::UnavailableInputSource layouts;
+    wayland::UnavailableInputSource layouts{
+        "GNOME offers programs no way to switch the input source: the panel keeps the one in "
+        "use."};
     // Fcitx 5 or IBus when one runs.
     input_method::InputMethodInputSource inputSource{layouts};
     gnome::GnomeHotKey hotKey;

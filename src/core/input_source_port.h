@@ -21,6 +21,9 @@ public:
     virtual bool isAsciiCapable(const SourceId& source) = 0;
     virtual bool isSelectCapable(const SourceId& source) = 0;
     virtual void select(const SourceId& source) = 0;
+    // Why input sources cannot be switched here, as a sentence for the
+    // settings; empty where they can.
+    virtual std::string unavailableReason() { return {}; }
 };
 
 } // namespace wordlark

@@ -3,6 +3,7 @@
 #include "accessibility_permission_service.h"
 #include "app_logger.h"
 #include "hot_key_service.h"
+#include "input_source_port.h"
 #include "input_source_service.h"
 #include "platform.h"
 #include "preference_keys.h"
@@ -29,6 +30,11 @@ bool SettingsModel::switchesToRomanInput() const
 void SettingsModel::setSwitchesToRomanInput(bool enabled)
 {
     Platform::preferences().setBool(PreferenceKeys::switchToRomanInputSource, enabled);
+}
+
+std::string SettingsModel::romanInputUnavailableReason() const
+{
+    return Platform::inputSource().unavailableReason();
 }
 
 bool SettingsModel::loggingEnabled() const

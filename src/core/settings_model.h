@@ -25,6 +25,8 @@ public:
     void setPromptFolderPath(std::string_view path);
     bool switchesToRomanInput() const;
     void setSwitchesToRomanInput(bool enabled);
+    // Why the switch cannot work here; empty where it can.
+    std::string romanInputUnavailableReason() const;
     bool loggingEnabled() const;
     // The log records its own switching: "logging enabled" is the first
     // record, "logging disabled" the last.

@@ -82,6 +82,7 @@ SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent, HotKeySe
       m_recordButton(button({}, "recordButton", this)), m_accessibilityLabel(new QLabel(this)),
       m_accessibilityAdvice(new QLabel(this)),
       m_romanInputToggle(new QCheckBox(QStringLiteral("Open command panel in Roman input"), this)),
+      m_romanInputNote(new QLabel(this)),
       m_loggingToggle(new QCheckBox(QStringLiteral("Enable logging"), this)),
       m_deferredRefresh(this, [this] { refresh(); })
 {
@@ -96,6 +97,8 @@ SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent, HotKeySe
     m_accessibilityAdvice->setWordWrap(true);
     m_accessibilityAdvice->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_romanInputToggle->setObjectName(QStringLiteral("romanInputToggle"));
+    m_romanInputNote->setObjectName(QStringLiteral("romanInputNote"));
+    m_romanInputNote->setWordWrap(true);
     m_loggingToggle->setObjectName(QStringLiteral("loggingToggle"));
 
     auto* title = new QLabel(QStringLiteral("Settings"), this);
@@ -139,7 +142,7 @@ SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent, HotKeySe
         section(QStringLiteral("Accessibility"), {row({m_accessibilityLabel}, {check})}, {});
     accessibility->addWidget(m_accessibilityAdvice);
     form->addLayout(accessibility);
-    form->addLayout(section(QStringLiteral("Input"), {}, {m_romanInputToggle}));
+    form->addLayout(section(QStringLiteral("Input"), {}, {m_romanInputToggle, m_romanInputNote}));
     form->addLayout(
         section(QStringLiteral("Log"), {row({openLog, clearLog}, {})}, {m_loggingToggle}));
     form->addLayout(
@@ -265,6 +268,9 @@ void SettingsView::refresh()
     m_accessibilityAdvice->setVisible(!advice.empty());
 
     m_romanInputToggle->setChecked(m_settings.switchesToRomanInput());
+    const std::string unavailable = m_settings.romanInputUnavailableReason();
+    m_romanInputNote->setText(QString::fromStdString(unavailable));
+    m_romanInputNote->setVisible(!unavailable.empty());
     m_loggingToggle->setChecked(m_settings.loggingEnabled());
 }
 

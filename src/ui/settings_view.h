@@ -62,6 +62,8 @@ private:
     // What the user still has to do, where the desktop says.
     QLabel* m_accessibilityAdvice;
     QCheckBox* m_romanInputToggle;
+    // Why the switch does nothing on this desktop; hidden where it works.
+    QLabel* m_romanInputNote;
     QCheckBox* m_loggingToggle;
     QCheckBox* m_startAtLoginToggle = nullptr;
     QLabel* m_startAtLoginMessage = nullptr;

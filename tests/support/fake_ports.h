@@ -167,8 +167,11 @@ public:
             onSelect(id);
     }
 
+    std::string unavailableReason() override { return reason; }
+
     std::vector<Source> sources;
     std::optional<SourceId> current;
+    std::string reason;
     std::vector<SourceId> selections;
     std::function<void(const SourceId&)> onSelect;
 

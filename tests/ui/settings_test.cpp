@@ -258,6 +258,25 @@ TEST_F(SettingsTest, FirstOpeningShowsTheDefaultsAndWritesNothing)
         EXPECT_FALSE(platform.preferences.contains(key)) << key;
 }
 
+// Where nothing can switch the input source (GNOME), the row says why and
+// the window still holds every control; elsewhere the row is the toggle alone.
+TEST_F(SettingsTest, TheInputRowSaysWhyTheSwitchCannotWorkHere)
+{
+    ASSERT_TRUE(test::showAndActivate(window()));
+    EXPECT_FALSE(label("romanInputNote").isVisible());
+    window().close();
+
+    platform.inputSource.reason =
+        "GNOME offers programs no way to switch the input source: the panel keeps the one in use.";
+    SettingsWindowController settings;
+    ASSERT_TRUE(test::showAndActivate(*settings.window()));
+    QLabel& note = child<QLabel>(settings.view(), "romanInputNote");
+    EXPECT_TRUE(note.isVisible());
+    EXPECT_EQ(note.text().toStdString(), platform.inputSource.reason);
+    QCoreApplication::processEvents();
+    expectEveryControlInside(*settings.window());
+}
+
 TEST_F(SettingsTest, CheckAsksWithThePromptAndShowsTheAnswer)
 {
     platform.accessibility.trusted = false;

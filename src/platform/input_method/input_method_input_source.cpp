@@ -88,4 +88,9 @@ void InputMethodInputSource::select(const SourceId& source)
         choice.port.select(*local);
 }
 
+std::string InputMethodInputSource::unavailableReason()
+{
+    return choose().port.unavailableReason();
+}
+
 } // namespace wordlark::input_method

@@ -29,6 +29,8 @@ public:
     bool isAsciiCapable(const SourceId& source) override;
     bool isSelectCapable(const SourceId& source) override;
     void select(const SourceId& source) override;
+    // An input method framework switches wherever it runs.
+    std::string unavailableReason() override;
 
 private:
     struct Choice {
