@@ -93,6 +93,9 @@ KwinWorkspace::KwinWorkspace(QDBusConnection bus) : m_bus(std::move(bus)), m_scr
         m_kwinOwner = owner.value();
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this,
             &KwinWorkspace::runPendingActivation);
+    m_fallback.setSingleShot(true);
+    m_fallback.setInterval(fallbackDelay);
+    connect(&m_fallback, &QTimer::timeout, this, &KwinWorkspace::sendPendingActivation);
     if (m_kwinOwner.isEmpty() ||
         !m_bus.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots))
         return;
@@ -132,19 +135,28 @@ bool KwinWorkspace::activate(const TargetApplication& target)
     if (!m_reporting || kwinId == nullptr)
         return false;
     m_pendingActivation = *kwinId;
-    // The script reaches KWin over the session bus, which may overtake what
-    // Qt still sends on its Wayland connection: a clipboard offered by a
-    // window that no longer has the keyboard is refused. So while one of
-    // Wordlark's windows holds the keyboard, the request waits until it has
-    // let it go.
-    if (QGuiApplication::focusWindow() == nullptr)
-        runPendingActivation();
+    runPendingActivation();
     return true;
 }
 
 void KwinWorkspace::runPendingActivation()
 {
-    if (m_pendingActivation.isEmpty() || QGuiApplication::focusWindow() != nullptr)
+    // KWin gives the keyboard back to the window the user came from as
+    // Wordlark's let it go, and reports it at once (1-5 ms). The script is
+    // for when KWin picks another window: it reaches KWin over the session
+    // bus, which may overtake what Qt still sends on its Wayland connection
+    // (a clipboard offered by a window that no longer has the keyboard is
+    // refused), so it goes only once Wordlark's windows have let the keyboard
+    // go and KWin has not brought the window back within a short while.
+    if (m_pendingActivation.isEmpty() || QGuiApplication::focusWindow() != nullptr ||
+        m_fallback.isActive())
+        return;
+    m_fallback.start();
+}
+
+void KwinWorkspace::sendPendingActivation()
+{
+    if (m_pendingActivation.isEmpty())
         return;
     m_scripting.runWithoutWaiting(activatingScriptName, (QString::fromLatin1(activateFunction) +
                                                          QString::fromLatin1(activatingScript))
@@ -172,6 +184,10 @@ void KwinWorkspace::activated(const QString& kwinId, const QString& windowClass,
                           windowClass.isEmpty() ? std::nullopt
                                                 : std::optional(windowClass.toStdString())};
     m_activeId = window.id;
+    if (m_pendingActivation == kwinId) {
+        m_pendingActivation.clear();
+        m_fallback.stop();
+    }
     const TargetApplication application = window.application;
     m_activations.notify(application);
 }

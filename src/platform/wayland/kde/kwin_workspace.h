@@ -8,6 +8,8 @@
 #include <QDBusContext>
 #include <QObject>
 #include <QString>
+#include <QTimer>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -56,6 +58,7 @@ private:
     const char* interfaceName() const;
     bool calledByKwin() const;
     void runPendingActivation();
+    void sendPendingActivation();
     const QString* kwinIdOf(std::uint64_t windowId) const;
 
     QDBusConnection m_bus;
@@ -69,6 +72,10 @@ private:
     // KWin's id of the window to activate once Wordlark's own windows have
     // let the keyboard go.
     QString m_pendingActivation;
+    // Runs the activating script when KWin has not brought the window back
+    // on its own.
+    QTimer m_fallback;
+    static constexpr std::chrono::milliseconds fallbackDelay{100};
     ObserverList<const TargetApplication&> m_activations;
 };
 
