@@ -74,37 +74,20 @@ TEST_P(GnomeRoadTest, Road)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GnomeRoadTest,
-    testing::Values(
-        RoadCase{.name = "QtTarget",
-                 .toolkit = Toolkit::qt,
-                 .typed = "greet",
-                 .keys = {"Tab", "Return"},
-                 .expectedText = roadPromptText,
-                 .logLines = {"register shortcut failed: Super + Alt + P (global keys are set in "
-                              "the compositor)",
-                              "show command panel",
-                              "complete: input=greet completed=greeting candidates=1",
-                              "run command: greeting", "run succeeded: greeting"}},
-        RoadCase{
-            .name = "GtkTarget",
-            .toolkit = Toolkit::gtk,
-            .typed = "greeting",
-            .keys = {"Return"},
-            .expectedText = roadPromptText,
-            .logLines = {"show command panel", "run command: greeting", "run succeeded: greeting"}},
-        RoadCase{.name = "Escape",
-                 .toolkit = Toolkit::gtk,
-                 .typed = "greeting",
-                 .keys = {"Escape"},
-                 .expectedText = "",
-                 .logLines = {"show command panel"}},
-        RoadCase{.name = "UnknownKeywordKeepsThePanel",
-                 .toolkit = Toolkit::qt,
-                 .typed = "missing",
-                 .keys = {"Return"},
-                 .expectedText = "",
-                 .panelStays = true,
-                 .logLines = {"run command: missing", "run failed: not found missing"}}),
+    // Mutter tells nothing of closed windows: the paste goes to the window it
+    // brings forward.
+    testing::ValuesIn(withRoadCasesOfEveryDesktop(
+        {RoadCase{.name = "QtTarget",
+                  .toolkit = Toolkit::qt,
+                  .typed = "greet",
+                  .keys = {"Tab", "Return"},
+                  .expectedText = roadPromptText,
+                  .logLines = {"register shortcut failed: Super + Alt + P (global keys are set in "
+                               "the compositor)",
+                               "show command panel",
+                               "complete: input=greet completed=greeting candidates=1",
+                               "run command: greeting", "run succeeded: greeting"}}},
+        false)),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A session bus where mutter's remote desktop service is missing (a GNOME

@@ -2,7 +2,6 @@
 
 #include "wayland_target_window.h"
 
-#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -37,9 +36,10 @@ inline constexpr const char* panelAppId = "wordlark";
 inline const std::string roadPromptText = "Dear team,\n\tthanks — ünïcödé ✓\n";
 
 // A desktop's own cases, then those every desktop's road takes: a GTK
-// target, Escape, an unknown keyword, the target closed while the panel is
-// open.
-inline std::vector<RoadCase> withRoadCasesOfEveryDesktop(std::vector<RoadCase> cases)
+// target, Escape, an unknown keyword, and, where the desktop tells Wordlark
+// about closed windows, the target closed while the panel is open.
+inline std::vector<RoadCase> withRoadCasesOfEveryDesktop(std::vector<RoadCase> cases,
+                                                         bool closedWindowsAreTold = true)
 {
     using Toolkit = WaylandTargetWindow::Toolkit;
     const RoadCase common[] = {
@@ -72,7 +72,9 @@ inline std::vector<RoadCase> withRoadCasesOfEveryDesktop(std::vector<RoadCase> c
                  .panelStays = true,
                  .logLines = {"run command: greeting", "run failed: target application missing"}},
     };
-    cases.insert(cases.end(), std::begin(common), std::end(common));
+    for (const RoadCase& row : common)
+        if (closedWindowsAreTold || !row.closeTarget)
+            cases.push_back(row);
     return cases;
 }
 
