@@ -159,7 +159,11 @@ int main(int argc, char** argv)
         int landed = 0;
         std::vector<double> arrival;
         for (int attempt = 0; attempt < tries; ++attempt) {
-            const std::string pasted = "<" + std::to_string(++serial) + ">";
+            // Built in steps: GCC 12 warns wrongly (-Wrestrict) about "<" + string
+            // in optimised builds.
+            std::string pasted = "<";
+            pasted += std::to_string(++serial);
+            pasted += '>';
             const std::string before = target.text();
             const auto hidden = panel.copyAndHide(seatKeyboard, QString::fromStdString(pasted));
             if (!hidden) {
