@@ -21,6 +21,8 @@ CommandLine CommandLine::parse(const std::vector<std::string>& arguments)
             next.action = Action::version;
         } else if (option == "--bind-gnome-shortcut") {
             next.action = Action::bindGnomeShortcut;
+        } else if (option == "--unbind-gnome-shortcut") {
+            next.action = Action::unbindGnomeShortcut;
         } else if (option == "--help" || option == "-h") {
             next.action = Action::help;
         } else {
@@ -43,7 +45,7 @@ CommandLine CommandLine::parse(const std::vector<std::string>& arguments)
 std::string CommandLine::helpText()
 {
     return "Usage: wordlark [--open | --settings | --quit | --bind-gnome-shortcut |\n"
-           "                --version | --help]\n"
+           "                --unbind-gnome-shortcut | --version | --help]\n"
            "\n"
            "Without an option, starts Wordlark, or opens the command panel of the\n"
            "Wordlark that already runs.\n"
@@ -54,6 +56,8 @@ std::string CommandLine::helpText()
            "  --bind-gnome-shortcut\n"
            "              make the hot key a GNOME custom shortcut that runs\n"
            "              wordlark --open (GNOME offers programs no global keys)\n"
+           "  --unbind-gnome-shortcut\n"
+           "              remove that GNOME shortcut\n"
            "  --version   print the version\n"
            "  --help      print this help\n";
 }

@@ -15,8 +15,9 @@ struct CommandLine {
         command, // hand `command` to the running instance (started first if none)
         version,
         help,
-        bindGnomeShortcut, // write GNOME's custom shortcut for the recorded hot key
-        invalid,           // `error` says what was not understood
+        bindGnomeShortcut,   // write GNOME's custom shortcut for the recorded hot key
+        unbindGnomeShortcut, // remove that shortcut
+        invalid,             // `error` says what was not understood
     };
 
     Action action = Action::run;

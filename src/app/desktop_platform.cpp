@@ -2,6 +2,7 @@
 
 #include "app_logger.h"
 #include "compositor_hot_key.h"
+#include "fallback_hot_key.h"
 #include "global_shortcuts_hot_key.h"
 #include "gnome_hot_key.h"
 #include "input_method_input_source.h"
@@ -173,7 +174,11 @@ struct GnomePortSet {
         "use."};
     // Fcitx 5 or IBus when one runs.
     input_method::InputMethodInputSource inputSource{layouts};
-    gnome::GnomeHotKey hotKey;
+    // Newer GNOME offers the portal's global shortcuts; GNOME 43 runs a
+    // custom shortcut of its own.
+    wayland::GlobalShortcutsHotKey portalHotKey{bus};
+    gnome::GnomeHotKey customShortcut;
+    wayland::FallbackHotKey hotKey{portalHotKey, customShortcut};
     wayland::WaylandKeyMonitor keyMonitor;
 };
 

@@ -1,43 +1,56 @@
 #include "gnome_shortcut_binding.h"
 
-#include "gnome_accelerator.h"
-#include "gnome_custom_shortcut.h"
+#include "gnome_desktop_shortcut.h"
 #include "platform.h"
 #include "program_command.h"
 #include "qt_preferences.h"
 #include "shortcut_store.h"
-#include "us_key_names.h"
 
 #include <QCoreApplication>
 #include <cstdio>
 
 namespace wordlark {
 
+namespace {
+
+// The settings file the running Wordlark reads.
+void nameApplication()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Wordlark"));
+    QCoreApplication::setApplicationName(QStringLiteral("Wordlark"));
+}
+
+} // namespace
+
 int bindGnomeShortcut(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    // The settings file the running Wordlark reads.
-    QCoreApplication::setOrganizationName(QStringLiteral("Wordlark"));
-    QCoreApplication::setApplicationName(QStringLiteral("Wordlark"));
+    nameApplication();
     QtPreferences preferences;
     const Platform::Installation installation({.preferences = &preferences});
 
     const ShortcutOption shortcut = ShortcutStore().shortcut();
-    const auto accelerator =
-        gnome::gnomeAccelerator(xkb::UsKeyNames(), shortcut.keyCode, shortcut.modifiers);
-    if (!accelerator) {
-        std::fprintf(stderr, "wordlark: GNOME has no name for the key of %s\n",
-                     shortcut.name.c_str());
+    if (const auto failure =
+            gnome::GnomeDesktopShortcut().bind(shortcut.keyCode, shortcut.modifiers)) {
+        std::fprintf(stderr, "wordlark: could not write the GNOME shortcut for %s: %s\n",
+                     shortcut.name.c_str(), failure->c_str());
         return 1;
     }
-    const std::string program = wayland::programCommand();
-    if (const auto failure = gnome::GnomeCustomShortcut().bind(*accelerator, {program, "--open"})) {
-        std::fprintf(stderr, "wordlark: could not write the GNOME shortcut: %s\n",
+    std::printf("GNOME runs %s --open on %s\n", wayland::programCommand().c_str(),
+                shortcut.name.c_str());
+    return 0;
+}
+
+int unbindGnomeShortcut(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    nameApplication();
+    if (const auto failure = gnome::GnomeDesktopShortcut().remove()) {
+        std::fprintf(stderr, "wordlark: could not remove the GNOME shortcut: %s\n",
                      failure->c_str());
         return 1;
     }
-    std::printf("GNOME runs %s --open on %s (%s)\n", program.c_str(), shortcut.name.c_str(),
-                accelerator->c_str());
+    std::puts("GNOME has no shortcut for Wordlark now");
     return 0;
 }
 

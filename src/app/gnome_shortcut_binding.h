@@ -6,5 +6,7 @@ namespace wordlark {
 // shortcut that runs `wordlark --open`, through gsettings, and says what it
 // did. Needs no display; the exit status of the command.
 int bindGnomeShortcut(int argc, char** argv);
+// `wordlark --unbind-gnome-shortcut`: removes that shortcut again.
+int unbindGnomeShortcut(int argc, char** argv);
 
 } // namespace wordlark

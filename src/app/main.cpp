@@ -41,6 +41,7 @@ std::optional<int> answerWithoutDisplay(const CommandLine& commandLine)
     case CommandLine::Action::run:
     case CommandLine::Action::command:
     case CommandLine::Action::bindGnomeShortcut:
+    case CommandLine::Action::unbindGnomeShortcut:
         break;
     }
     return std::nullopt;
@@ -118,6 +119,8 @@ int main(int argc, char** argv)
         return *exitCode;
     if (commandLine.action == CommandLine::Action::bindGnomeShortcut)
         return wordlark::bindGnomeShortcut(argc, argv);
+    if (commandLine.action == CommandLine::Action::unbindGnomeShortcut)
+        return wordlark::unbindGnomeShortcut(argc, argv);
 
     // One Wordlark per session: a later start hands its wish to the first,
     // which needs no display of its own.

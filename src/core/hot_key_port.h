@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktop_shortcut_port.h"
 #include "port.h"
 #include "subscription.h"
 
@@ -51,6 +52,10 @@ public:
     {
         return std::nullopt;
     }
+    // Where the desktop keeps the key as a shortcut of its own that Wordlark
+    // can write for the user: that shortcut, which answers for the
+    // combination's registration (granted while it is bound). None elsewhere.
+    virtual DesktopShortcutPort* desktopShortcut() { return nullptr; }
 };
 
 } // namespace wordlark

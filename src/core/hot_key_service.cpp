@@ -18,6 +18,7 @@ void HotKeyService::registerShortcut(const ShortcutOption& shortcut)
     // The old combination goes first: the two are never active together.
     m_registration.reset();
     m_refusal.reset();
+    m_active = false;
     m_shortcut = shortcut;
     auto result = Platform::hotKey().registerHotKey(shortcut.keyCode, shortcut.modifiers,
                                                     [weakSelf = weak_from_this()] {
@@ -26,6 +27,7 @@ void HotKeyService::registerShortcut(const ShortcutOption& shortcut)
                                                     });
     if (auto* registration = std::get_if<Subscription>(&result)) {
         m_registration = std::move(*registration);
+        m_active = true;
         AppLogger::shared().log("register shortcut: " + shortcut.name);
     } else {
         m_refusal = std::get<HotKeyRefusal>(result);
@@ -41,10 +43,40 @@ std::optional<std::string> HotKeyService::problem() const
         return std::nullopt;
     if (*m_refusal == HotKeyRefusal::setInCompositor) {
         if (const auto line =
-                Platform::hotKey().compositorBinding(m_shortcut.keyCode, m_shortcut.modifiers))
+                Platform::hotKey().compositorBinding(m_shortcut.keyCode, m_shortcut.modifiers)) {
+            if (const auto desktop = desktopShortcutName())
+                return m_shortcut.name + " is not a " + *desktop + " shortcut yet: " + *line;
             return "Set in the compositor's config: " + *line;
+        }
     }
     return m_shortcut.name + " is unavailable: " + std::string(describe(*m_refusal));
+}
+
+std::optional<std::string> HotKeyService::desktopShortcutName() const
+{
+    const DesktopShortcutPort* shortcut = Platform::hotKey().desktopShortcut();
+    if (shortcut == nullptr)
+        return std::nullopt;
+    return shortcut->desktopName();
+}
+
+std::optional<std::string> HotKeyService::setDesktopShortcutBound(bool bound)
+{
+    DesktopShortcutPort* shortcut = Platform::hotKey().desktopShortcut();
+    if (shortcut == nullptr)
+        return "the desktop keeps no shortcuts for programs";
+    const std::string desktop = shortcut->desktopName();
+    const auto failure =
+        bound ? shortcut->bind(m_shortcut.keyCode, m_shortcut.modifiers) : shortcut->remove();
+    if (failure) {
+        AppLogger::shared().log((bound ? "write " : "remove ") + desktop +
+                                " shortcut failed: " + *failure);
+        return failure;
+    }
+    AppLogger::shared().log(bound ? desktop + " shortcut written: " + m_shortcut.name
+                                  : desktop + " shortcut removed");
+    registerShortcut(m_shortcut);
+    return std::nullopt;
 }
 
 void HotKeyService::handlePress()

@@ -32,6 +32,16 @@ public:
     // held by another program", or where the compositor makes global keys,
     // the line to bind it with); none while the hot key is active.
     std::optional<std::string> problem() const;
+    // Whether the hot key works: registered, or the desktop's shortcut bound.
+    bool isActive() const { return m_active; }
+
+    // Where the desktop keeps the key as a shortcut of its own (GNOME): the
+    // desktop's name. None elsewhere, or where a service holds the key.
+    std::optional<std::string> desktopShortcutName() const;
+    // Writes or removes the desktop's shortcut for the stored combination,
+    // logs it and registers the combination again. Why not; none when done.
+    std::optional<std::string> setDesktopShortcutBound(bool bound);
+
     // Told after every registration, granted or refused.
     ObserverList<>& outcomeDidChange() { return m_outcomeDidChange; }
 
@@ -43,6 +53,7 @@ private:
 
     Subscription m_registration;
     std::optional<HotKeyRefusal> m_refusal;
+    bool m_active = false;
     ShortcutOption m_shortcut;
     ObserverList<> m_outcomeDidChange;
 };

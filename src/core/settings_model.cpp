@@ -86,6 +86,23 @@ std::optional<std::string> SettingsModel::shortcutProblem() const
     return *problem + ". Record another shortcut.";
 }
 
+std::optional<std::string> SettingsModel::desktopShortcutName() const
+{
+    return m_hotKey == nullptr ? std::nullopt : m_hotKey->desktopShortcutName();
+}
+
+bool SettingsModel::desktopShortcutBound() const
+{
+    return desktopShortcutName() && m_hotKey->isActive();
+}
+
+std::optional<std::string> SettingsModel::setDesktopShortcutBound(bool bound)
+{
+    if (m_hotKey == nullptr)
+        return "no hot key service";
+    return m_hotKey->setDesktopShortcutBound(bound);
+}
+
 ObserverList<>* SettingsModel::shortcutOutcomes() const
 {
     return m_hotKey == nullptr ? nullptr : &m_hotKey->outcomeDidChange();

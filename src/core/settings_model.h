@@ -44,6 +44,13 @@ public:
     // Why the shortcut does not work, as a sentence inviting the user to
     // record another; none while it is registered.
     std::optional<std::string> shortcutProblem() const;
+    // Where the desktop keeps the shortcut as one of its own (GNOME): the
+    // desktop's name; none elsewhere and without a service.
+    std::optional<std::string> desktopShortcutName() const;
+    // Whether the desktop's shortcut runs Wordlark now.
+    bool desktopShortcutBound() const;
+    // Writes or removes the desktop's shortcut. Why not; none when done.
+    std::optional<std::string> setDesktopShortcutBound(bool bound);
 
     // Told the key after each change of a stored setting.
     ObserverList<std::string_view>& changes() const;

@@ -79,7 +79,9 @@ SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent, HotKeySe
       m_settings(hotKey), m_shortcutRecorder(ShortcutRecorderModel::create()),
       m_accessibilityTrusted(m_settings.accessibilityTrusted(false)),
       m_folderLabel(new ElidedLabel(Qt::ElideMiddle, this)), m_shortcutLabel(new QLabel(this)),
-      m_recordButton(button({}, "recordButton", this)), m_accessibilityLabel(new QLabel(this)),
+      m_recordButton(button({}, "recordButton", this)),
+      m_desktopShortcutButton(button({}, "desktopShortcutButton", this)),
+      m_shortcutMessage(new QLabel(this)), m_accessibilityLabel(new QLabel(this)),
       m_accessibilityAdvice(new QLabel(this)),
       m_romanInputToggle(new QCheckBox(QStringLiteral("Open command panel in Roman input"), this)),
       m_romanInputNote(new QLabel(this)),
@@ -92,6 +94,10 @@ SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent, HotKeySe
     // compositor makes global keys, the sentence holds the line to copy.
     m_shortcutLabel->setWordWrap(true);
     m_shortcutLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_shortcutMessage->setObjectName(QStringLiteral("shortcutMessage"));
+    m_shortcutMessage->setWordWrap(true);
+    m_shortcutMessage->setVisible(false);
+    setTextColour(*m_shortcutMessage, orange);
     m_accessibilityLabel->setObjectName(QStringLiteral("accessibilityLabel"));
     m_accessibilityAdvice->setObjectName(QStringLiteral("accessibilityAdvice"));
     m_accessibilityAdvice->setWordWrap(true);
@@ -136,8 +142,11 @@ SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent, HotKeySe
     form->setSpacing(sectionSpacing);
     form->addLayout(row({title}, {about}));
     form->addLayout(section(QStringLiteral("Prompt Folder"), {row({m_folderLabel}, {choose})}, {}));
-    form->addLayout(
-        section(QStringLiteral("Shortcut"), {row({m_shortcutLabel}, {m_recordButton})}, {}));
+    QVBoxLayout* shortcut =
+        section(QStringLiteral("Shortcut"),
+                {row({m_shortcutLabel}, {m_desktopShortcutButton, m_recordButton})}, {});
+    shortcut->addWidget(m_shortcutMessage);
+    form->addLayout(shortcut);
     QVBoxLayout* accessibility =
         section(QStringLiteral("Accessibility"), {row({m_accessibilityLabel}, {check})}, {});
     accessibility->addWidget(m_accessibilityAdvice);
@@ -152,8 +161,8 @@ SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent, HotKeySe
     // Tab walks the controls top to bottom, as they are shown.
     QWidget* previous = nullptr;
     for (QWidget* control : std::initializer_list<QWidget*>{
-             about, choose, m_recordButton, check, m_romanInputToggle, m_loggingToggle, openLog,
-             clearLog, m_startAtLoginToggle}) {
+             about, choose, m_desktopShortcutButton, m_recordButton, check, m_romanInputToggle,
+             m_loggingToggle, openLog, clearLog, m_startAtLoginToggle}) {
         if (previous != nullptr)
             setTabOrder(previous, control);
         previous = control;
@@ -162,6 +171,8 @@ SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent, HotKeySe
     connect(about, &QPushButton::clicked, this, [this] { showAbout(); });
     connect(choose, &QPushButton::clicked, this, [this] { choosePromptFolder(); });
     connect(m_recordButton, &QPushButton::clicked, this, [this] { toggleRecording(); });
+    connect(m_desktopShortcutButton, &QPushButton::clicked, this,
+            [this] { toggleDesktopShortcut(); });
     connect(check, &QPushButton::clicked, this, [this] { checkAccessibility(); });
     // clicked, unlike toggled, comes only from the user: showing a stored
     // value never writes it back.
@@ -223,6 +234,14 @@ void SettingsView::toggleRecording()
         m_shortcutRecorder->start();
 }
 
+void SettingsView::toggleDesktopShortcut()
+{
+    const auto failure = m_settings.setDesktopShortcutBound(!m_settings.desktopShortcutBound());
+    m_shortcutMessage->setText(QString::fromStdString(failure.value_or(std::string())));
+    m_shortcutMessage->setVisible(failure.has_value());
+    refresh();
+}
+
 void SettingsView::checkAccessibility()
 {
     m_accessibilityTrusted = m_settings.accessibilityTrusted(true);
@@ -258,6 +277,11 @@ void SettingsView::refresh()
     setTextColour(*m_shortcutLabel,
                   recording || problem ? orange : palette().color(QPalette::PlaceholderText));
     m_recordButton->setText(recording ? QStringLiteral("Cancel") : QStringLiteral("Record"));
+    const auto desktop = m_settings.desktopShortcutName();
+    if (desktop)
+        m_desktopShortcutButton->setText(QString::fromStdString(
+            (m_settings.desktopShortcutBound() ? "Remove from " : "Add to ") + *desktop));
+    m_desktopShortcutButton->setVisible(desktop && !recording);
 
     m_accessibilityLabel->setText(m_accessibilityTrusted ? QStringLiteral("Allowed")
                                                          : QStringLiteral("Not allowed"));

@@ -44,6 +44,7 @@ private:
     void choosePromptFolder();
     void showAbout();
     void toggleRecording();
+    void toggleDesktopShortcut();
     void checkAccessibility();
     void refresh();
     void setStartsAtLogin(bool enabled);
@@ -58,6 +59,11 @@ private:
     ElidedLabel* m_folderLabel;
     QLabel* m_shortcutLabel;
     QPushButton* m_recordButton;
+    // Adds the shortcut to the desktop or removes it, where the desktop
+    // keeps it (GNOME); hidden elsewhere.
+    QPushButton* m_desktopShortcutButton;
+    // Why the desktop's shortcut could not be changed.
+    QLabel* m_shortcutMessage;
     QLabel* m_accessibilityLabel;
     // What the user still has to do, where the desktop says.
     QLabel* m_accessibilityAdvice;

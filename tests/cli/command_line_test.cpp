@@ -25,6 +25,7 @@ TEST(CommandLineTest, UnderstoodArguments)
         {{"--settings"}, Action::command, Command::settings},
         {{"--quit"}, Action::command, Command::quit},
         {{"--bind-gnome-shortcut"}, Action::bindGnomeShortcut, Command::open},
+        {{"--unbind-gnome-shortcut"}, Action::unbindGnomeShortcut, Command::open},
         {{"--version"}, Action::version, Command::open},
         {{"--help"}, Action::help, Command::open},
         {{"-h"}, Action::help, Command::open},

@@ -176,6 +176,67 @@ TEST_F(HotKeyServiceTest, WhereTheCompositorMakesGlobalKeysTheProblemIsTheLineTh
               "Set in the compositor's config: bind 35 2304 wordlark --open");
 }
 
+// GNOME keeps the key as a custom shortcut of its own, which Wordlark writes
+// and removes; the hot key works exactly while it is there.
+TEST_F(HotKeyServiceTest, TheDesktopsOwnShortcutIsWrittenFollowedAndRemoved)
+{
+    using Combination = test::FakeDesktopShortcut::Combination;
+    test::FakeDesktopShortcut desktop;
+    hotKey.desktop = &desktop;
+    hotKey.compositorCommand = "wordlark --open";
+    const auto service = HotKeyService::create();
+    SettingsModel settings(service.get());
+
+    service->registerShortcut({35, 0x0900, "Super + Alt + P"});
+    EXPECT_EQ(settings.desktopShortcutName(), "GNOME");
+    EXPECT_FALSE(settings.desktopShortcutBound());
+    EXPECT_EQ(settings.shortcutProblem(),
+              "Super + Alt + P is not a GNOME shortcut yet: bind 35 2304 wordlark --open");
+
+    EXPECT_EQ(settings.setDesktopShortcutBound(true), std::nullopt);
+    EXPECT_EQ(desktop.bound, (Combination{35, 0x0900}));
+    EXPECT_TRUE(settings.desktopShortcutBound());
+    EXPECT_EQ(settings.shortcutProblem(), std::nullopt);
+
+    // A recorded combination moves the desktop's shortcut with it.
+    service->registerShortcut({40, 0x1200, "Ctrl + Shift + K"});
+    EXPECT_EQ(desktop.bound, (Combination{40, 0x1200}));
+
+    desktop.failure = "gsettings failed";
+    EXPECT_EQ(settings.setDesktopShortcutBound(false), "gsettings failed");
+    EXPECT_TRUE(settings.desktopShortcutBound());
+    desktop.failure.reset();
+
+    EXPECT_EQ(settings.setDesktopShortcutBound(false), std::nullopt);
+    EXPECT_FALSE(desktop.bound);
+    EXPECT_FALSE(settings.desktopShortcutBound());
+    EXPECT_EQ(service->refusal(), HotKeyRefusal::setInCompositor);
+
+    EXPECT_EQ(platform.logLines(),
+              (std::vector<std::string>{
+                  "register shortcut failed: Super + Alt + P (global keys are set in the "
+                  "compositor)",
+                  "GNOME shortcut written: Super + Alt + P",
+                  "register shortcut: Super + Alt + P",
+                  "register shortcut: Ctrl + Shift + K",
+                  "remove GNOME shortcut failed: gsettings failed",
+                  "GNOME shortcut removed",
+                  "register shortcut failed: Ctrl + Shift + K (global keys are set in the "
+                  "compositor)",
+              }));
+}
+
+TEST_F(HotKeyServiceTest, ElsewhereThereIsNoDesktopShortcutToWrite)
+{
+    const auto service = HotKeyService::create();
+    SettingsModel settings(service.get());
+    service->registerShortcut({35, 0x0900, "Super + Alt + P"});
+    EXPECT_EQ(settings.desktopShortcutName(), std::nullopt);
+    EXPECT_FALSE(settings.desktopShortcutBound());
+    EXPECT_TRUE(settings.setDesktopShortcutBound(true).has_value());
+    EXPECT_EQ(hotKey.registered().size(), 1u);
+}
+
 TEST_F(HotKeyServiceTest, DestructionRemovesTheHotKey)
 {
     auto service = HotKeyService::create();

@@ -1,9 +1,14 @@
-// What the settings show for the hot key under GNOME: every registration is
-// refused, and the line says how to make the custom shortcut, with the
-// combination as GNOME Settings reads it.
+// The hot key under GNOME against the real gsettings, in GLib's key file in a
+// temporary home: refused until Wordlark's custom shortcut is listed, then
+// granted, the shortcut following each combination registered; the line in
+// the settings says how to make the shortcut, with the combination as GNOME
+// Settings reads it.
 
+#include "child_process.h"
 #include "gnome_hot_key.h"
+#include "scoped_environment.h"
 #include "shortcut_option.h"
+#include "temporary_folder.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -13,14 +18,59 @@
 namespace wordlark::gnome {
 namespace {
 
-TEST(GnomeHotKeyTest, EveryCombinationIsRefusedAndTheCustomShortcutExplained)
-{
-    GnomeHotKey hotKey;
-    const auto result =
-        hotKey.registerHotKey(0x23, CarbonModifier::command | CarbonModifier::option, [] {});
-    ASSERT_TRUE(std::holds_alternative<HotKeyRefusal>(result));
-    EXPECT_EQ(std::get<HotKeyRefusal>(result), HotKeyRefusal::setInCompositor);
+constexpr std::uint32_t superAlt = CarbonModifier::command | CarbonModifier::option;
 
+std::string boundCombination()
+{
+    return test::runCommand({"gsettings", "get",
+                             "org.gnome.settings-daemon.plugins.media-keys.custom-keybinding:"
+                             "/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/"
+                             "wordlark/",
+                             "binding"})
+        .output;
+}
+
+class GnomeHotKeyTest : public testing::Test {
+protected:
+    test::TemporaryFolder home;
+    test::ScopedEnvironment homeVariable{"HOME", home.path().string()};
+    test::ScopedEnvironment configHome{"XDG_CONFIG_HOME", (home.path() / ".config").string()};
+    test::ScopedEnvironment backend{"GSETTINGS_BACKEND", "keyfile"};
+    GnomeHotKey hotKey;
+};
+
+TEST_F(GnomeHotKeyTest, GrantedExactlyWhileGnomesShortcutIsThereWhichFollowsTheCombination)
+{
+    const auto refusal = [](const HotKeyPort::Result& result) {
+        return std::holds_alternative<HotKeyRefusal>(result)
+                   ? std::optional(std::get<HotKeyRefusal>(result))
+                   : std::nullopt;
+    };
+    EXPECT_EQ(refusal(hotKey.registerHotKey(0x23, superAlt, [] {})),
+              HotKeyRefusal::setInCompositor);
+    // No position for the code: GNOME could not bind it either.
+    EXPECT_EQ(refusal(hotKey.registerHotKey(0xFFFF, superAlt, [] {})),
+              HotKeyRefusal::keyNotInKeymap);
+
+    DesktopShortcutPort* shortcut = hotKey.desktopShortcut();
+    ASSERT_NE(shortcut, nullptr);
+    EXPECT_EQ(shortcut->desktopName(), "GNOME");
+    ASSERT_EQ(shortcut->bind(0x23, superAlt), std::nullopt);
+    EXPECT_TRUE(shortcut->isBound());
+    EXPECT_EQ(refusal(hotKey.registerHotKey(0x23, superAlt, [] {})), std::nullopt);
+    EXPECT_EQ(boundCombination(), "'<Alt><Super>p'\n");
+
+    const auto control = CarbonModifier::control | CarbonModifier::shift;
+    EXPECT_EQ(refusal(hotKey.registerHotKey(0x31, control, [] {})), std::nullopt);
+    EXPECT_EQ(boundCombination(), "'<Shift><Control>space'\n");
+
+    ASSERT_EQ(shortcut->remove(), std::nullopt);
+    EXPECT_FALSE(shortcut->isBound());
+    EXPECT_EQ(refusal(hotKey.registerHotKey(0x31, control, [] {})), HotKeyRefusal::setInCompositor);
+}
+
+TEST_F(GnomeHotKeyTest, TheBindingSaysHowToMakeTheCustomShortcut)
+{
     // A test program is not the wordlark on the PATH: its full path is written.
     const std::string program = QCoreApplication::applicationFilePath().toStdString();
     const auto line = [&](const std::string& accelerator) {
@@ -33,7 +83,7 @@ TEST(GnomeHotKeyTest, EveryCombinationIsRefusedAndTheCustomShortcutExplained)
         std::optional<std::string> binding;
     };
     for (const Case& row : {
-             Case{0x23, CarbonModifier::command | CarbonModifier::option, line("<Alt><Super>p")},
+             Case{0x23, superAlt, line("<Alt><Super>p")},
              Case{0x31, CarbonModifier::control | CarbonModifier::shift,
                   line("<Shift><Control>space")},
              // No position for the code: nothing to bind.

@@ -8,6 +8,7 @@
 #include "mutter_test_main.h"
 #include "private_session_bus.h"
 #include "road_case.h"
+#include "scoped_environment.h"
 #include "wait_until.h"
 #include "wayland_target_window.h"
 #include "wordlark_program.h"
@@ -107,6 +108,44 @@ TEST(GnomeSessionTest, WithoutTheRemoteDesktopServiceTheRunReportsIt)
     EXPECT_TRUE(program.waitForLogLine("run failed: accessibility not allowed"))
         << testing::PrintToString(program.logLines());
     EXPECT_EQ(target.text(), "");
+}
+
+std::string shortcutSetting(const std::string& key)
+{
+    return runCommand({"gsettings", "get",
+                       "org.gnome.settings-daemon.plugins.media-keys.custom-keybinding:/org/gnome/"
+                       "settings-daemon/plugins/media-keys/custom-keybindings/wordlark/",
+                       key})
+        .output;
+}
+
+// The settings' button makes the recorded hot key GNOME's custom shortcut,
+// running this very program, and takes it away again; the row follows.
+TEST(GnomeSessionTest, TheSettingsAddTheShortcutToGnomeAndRemoveIt)
+{
+    // GNOME's settings in the program's home, which gsettings here shares.
+    const ScopedEnvironment keyFile("GSETTINGS_BACKEND", "keyfile");
+    WordlarkProgram program;
+    ASSERT_TRUE(program.start());
+    WaylandTargetWindow target(testMutter(), Toolkit::qt, "wordlark.target");
+    ASSERT_EQ(program.run({"--settings"}).exitCode, 0);
+    ASSERT_TRUE(waitUntil([&] { return !target.hasKeyboard(); }))
+        << "the settings window did not take the keyboard";
+
+    // The focus starts on About; the button follows Choose.
+    testKeyboard().press("Tab");
+    testKeyboard().press("Tab");
+    testKeyboard().press("space");
+    ASSERT_TRUE(program.waitForLogLine("GNOME shortcut written: Super + Alt + P"))
+        << testing::PrintToString(program.logLines());
+    EXPECT_TRUE(program.waitForLogLine("register shortcut: Super + Alt + P"));
+    EXPECT_EQ(shortcutSetting("binding"), "'<Alt><Super>p'\n");
+    EXPECT_EQ(shortcutSetting("command"), "'" + WordlarkProgram::path() + " --open'\n");
+
+    testKeyboard().press("space");
+    EXPECT_TRUE(program.waitForLogLine("GNOME shortcut removed"))
+        << testing::PrintToString(program.logLines());
+    EXPECT_EQ(shortcutSetting("binding"), "''\n");
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-// `wordlark --bind-gnome-shortcut` run as a user runs it, the shortcut written
-// with the real gsettings into GLib's key file in a temporary home, and read
-// back with gsettings.
+// `wordlark --bind-gnome-shortcut` and `--unbind-gnome-shortcut` run as a
+// user runs them, the shortcut written with the real gsettings into GLib's
+// key file in a temporary home, and read back with gsettings.
 
 #include "child_process.h"
 #include "scoped_environment.h"
@@ -17,6 +17,8 @@ namespace {
 const std::string shortcutSchema =
     "org.gnome.settings-daemon.plugins.media-keys.custom-keybinding:"
     "/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/wordlark/";
+
+const std::string listSchema = "org.gnome.settings-daemon.plugins.media-keys";
 
 std::string setting(const std::string& schema, const std::string& key)
 {
@@ -50,9 +52,18 @@ TEST(GnomeShortcutBindingTest, TheRecordedHotKeyBecomesTheShortcutOnce)
         }
         EXPECT_EQ(setting(shortcutSchema, "binding"), row.binding);
         EXPECT_EQ(setting(shortcutSchema, "command"), "'" + WordlarkProgram::path() + " --open'\n");
-        EXPECT_EQ(setting("org.gnome.settings-daemon.plugins.media-keys", "custom-keybindings"),
+        EXPECT_EQ(setting(listSchema, "custom-keybindings"),
                   "['/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/"
                   "wordlark/']\n");
+
+        // Twice too: nothing left to remove is no failure.
+        for (int run = 0; run < 2; ++run) {
+            const CommandResult result = program.run({"--unbind-gnome-shortcut"});
+            ASSERT_EQ(result.exitCode, 0) << result.output;
+            EXPECT_EQ(result.output, "GNOME has no shortcut for Wordlark now\n");
+        }
+        EXPECT_EQ(setting(listSchema, "custom-keybindings"), "@as []\n");
+        EXPECT_EQ(setting(shortcutSchema, "binding"), "''\n");
     }
 }
 

@@ -1,11 +1,16 @@
 // The hot key through the desktop portal's GlobalShortcuts interface, against
 // a real headless KWin with KDE's portal started by the session bus; the
-// shortcut is pressed through KWin's fake input.
+// shortcut is pressed through KWin's fake input. GNOME's hot key takes the
+// same portal where one offers global shortcuts, and its own custom shortcut
+// where the portal has none (as in GNOME 43).
 
 #include "fake_input_test_keyboard.h"
+#include "fallback_hot_key.h"
 #include "global_shortcuts_hot_key.h"
+#include "gnome_hot_key.h"
 #include "kde_test_main.h"
 #include "portal_trigger.h"
+#include "scoped_environment.h"
 #include "shortcut_option.h"
 #include "sway_session.h"
 #include "temporary_folder.h"
@@ -104,6 +109,19 @@ TEST_F(GlobalShortcutsHotKeyTest, AChangedShortcutReplacesTheOldOne)
     EXPECT_TRUE(pumpUntil([&] { return presses == 1; })) << presses;
 }
 
+TEST_F(GlobalShortcutsHotKeyTest, GnomesHotKeyTakesThePortalWhereOneOffersGlobalShortcuts)
+{
+    gnome::GnomeHotKey customShortcut;
+    wayland::FallbackHotKey gnomeHotKey(hotKey, customShortcut);
+    int presses = 0;
+    auto result = gnomeHotKey.registerHotKey(keyW, ctrlAlt, [&presses] { ++presses; });
+    ASSERT_TRUE(std::holds_alternative<Subscription>(result))
+        << describe(std::get<HotKeyRefusal>(result));
+    EXPECT_EQ(gnomeHotKey.desktopShortcut(), nullptr);
+    keyboard.press("Ctrl+Alt+w");
+    EXPECT_TRUE(pumpUntil([&] { return presses == 1; })) << presses;
+}
+
 TEST_F(GlobalShortcutsHotKeyTest, AnEndedRegistrationIsSilent)
 {
     int presses = 0;
@@ -133,14 +151,36 @@ public:
     }
     std::string address() const { return "unix:path=" + (m_folder.path() / "bus").string(); }
 
+    // The desktop portal itself, without any desktop's backend: it serves
+    // no global shortcuts, as GNOME 43's portal does not.
+    void startPortalWithoutBackends()
+    {
+        const auto portals = m_folder.path() / "portals";
+        std::filesystem::create_directory(portals);
+        m_portal = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"env", "DBUS_SESSION_BUS_ADDRESS=" + address(),
+                                     "XDG_DESKTOP_PORTAL_DIR=" + portals.string(),
+                                     "/usr/libexec/xdg-desktop-portal", "--replace"});
+        const auto owned =
+            runCommand({"env", "DBUS_SESSION_BUS_ADDRESS=" + address(), "gdbus", "wait",
+                        "--session", "--timeout", "10", "org.freedesktop.portal.Desktop"});
+        if (owned.exitCode != 0)
+            throw std::runtime_error("the desktop portal did not start");
+    }
+
 private:
     TemporaryFolder m_folder;
     std::unique_ptr<ChildProcess> m_bus;
+    std::unique_ptr<ChildProcess> m_portal;
 };
 
 TEST(GlobalShortcutsRefusalTest, WithoutAPortalTheKeyIsRefusedAtOnce)
 {
     BusWithoutServices empty;
+    BusWithoutServices withPortal;
+    withPortal.startPortalWithoutBackends();
+    // GNOME's own shortcut, read from settings of the test's own.
+    const ScopedEnvironment settings("GSETTINGS_BACKEND", "memory");
     const struct {
         const char* name;
         QDBusConnection bus;
@@ -148,16 +188,30 @@ TEST(GlobalShortcutsRefusalTest, WithoutAPortalTheKeyIsRefusedAtOnce)
         {"no session bus", QDBusConnection("wordlark-no-bus")},
         {"no portal on the bus",
          QDBusConnection::connectToBus(QString::fromStdString(empty.address()), "wordlark-empty")},
+        {"a portal without global shortcuts",
+         QDBusConnection::connectToBus(QString::fromStdString(withPortal.address()),
+                                       "wordlark-portal")},
     };
     for (const auto& [name, bus] : cases) {
+        SCOPED_TRACE(name);
         GlobalShortcutsHotKey hotKey(bus);
         const auto start = std::chrono::steady_clock::now();
         const auto result = hotKey.registerHotKey(keyW, ctrlAlt, [] {});
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)) << name;
-        ASSERT_TRUE(std::holds_alternative<HotKeyRefusal>(result)) << name;
-        EXPECT_EQ(std::get<HotKeyRefusal>(result), HotKeyRefusal::noShortcutService) << name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+        ASSERT_TRUE(std::holds_alternative<HotKeyRefusal>(result));
+        EXPECT_EQ(std::get<HotKeyRefusal>(result), HotKeyRefusal::noShortcutService);
+
+        // Under GNOME the custom shortcut answers instead.
+        gnome::GnomeHotKey customShortcut;
+        wayland::FallbackHotKey gnomeHotKey(hotKey, customShortcut);
+        const auto fallen = gnomeHotKey.registerHotKey(keyW, ctrlAlt, [] {});
+        ASSERT_TRUE(std::holds_alternative<HotKeyRefusal>(fallen));
+        EXPECT_EQ(std::get<HotKeyRefusal>(fallen), HotKeyRefusal::setInCompositor);
+        ASSERT_NE(gnomeHotKey.desktopShortcut(), nullptr);
+        EXPECT_EQ(gnomeHotKey.desktopShortcut()->desktopName(), "GNOME");
     }
     QDBusConnection::disconnectFromBus("wordlark-empty");
+    QDBusConnection::disconnectFromBus("wordlark-portal");
 }
 
 } // namespace

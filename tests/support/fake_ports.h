@@ -187,6 +187,38 @@ private:
     }
 };
 
+// A desktop's own shortcut for Wordlark (as GNOME's custom shortcuts):
+// bound to a combination or not.
+class FakeDesktopShortcut final : public DesktopShortcutPort {
+public:
+    struct Combination {
+        std::uint32_t keyCode = 0;
+        std::uint32_t modifiers = 0;
+        bool operator==(const Combination&) const = default;
+    };
+
+    std::string desktopName() const override { return "GNOME"; }
+    bool isBound() override { return bound.has_value(); }
+    std::optional<std::string> bind(std::uint32_t keyCode, std::uint32_t modifiers) override
+    {
+        if (failure)
+            return failure;
+        bound = Combination{keyCode, modifiers};
+        return std::nullopt;
+    }
+    std::optional<std::string> remove() override
+    {
+        if (failure)
+            return failure;
+        bound.reset();
+        return std::nullopt;
+    }
+
+    std::optional<Combination> bound;
+    // Makes every change fail, for this reason.
+    std::optional<std::string> failure;
+};
+
 class FakeHotKey final : public HotKeyPort {
 public:
     struct Registration {
@@ -204,6 +236,14 @@ public:
             onRegister();
         if (refusal)
             return *refusal;
+        // The desktop presses its own shortcut: granted while it is bound,
+        // which then follows the combination.
+        if (desktop != nullptr) {
+            if (!desktop->isBound())
+                return HotKeyRefusal::setInCompositor;
+            desktop->bind(keyCode, modifiers);
+            return Subscription();
+        }
         const std::uint64_t id = ++m_state->lastId;
         m_state->registered.emplace(id, Registration{keyCode, modifiers, std::move(onPressed)});
         // Like the real one, a registration may outlive the port.
@@ -224,6 +264,8 @@ public:
                *compositorCommand;
     }
 
+    DesktopShortcutPort* desktopShortcut() override { return desktop; }
+
     // A press of each registered combination, as the platform's event
     // dispatch would report it.
     void press()
@@ -240,6 +282,8 @@ public:
     std::optional<HotKeyRefusal> refusal;
     // Makes global keys the compositor's, bound to this command.
     std::optional<std::string> compositorCommand;
+    // Makes the key a shortcut the desktop keeps.
+    FakeDesktopShortcut* desktop = nullptr;
     std::function<void()> onRegister;
 
 private:

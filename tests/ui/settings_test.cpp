@@ -508,6 +508,57 @@ TEST_F(SettingsTest, AShortcutTheCompositorMakesShowsTheLineThatBindsIt)
     QLabel& row = child<QLabel>(*settings.window(), "shortcutLabel");
     EXPECT_EQ(row.text(), "Set in the compositor's config: bind 35 2304 wordlark --open");
     EXPECT_TRUE(row.textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
+    EXPECT_FALSE(child<QPushButton>(*settings.window(), "desktopShortcutButton")
+                     .isVisibleTo(settings.window()));
+}
+
+// Under GNOME the row offers to make the shortcut one of GNOME's, and to
+// take it away again; a failure is said under the row.
+TEST_F(SettingsTest, TheDesktopShortcutButtonAddsAndRemovesGnomesShortcut)
+{
+    test::FakeDesktopShortcut desktop;
+    platform.hotKey.desktop = &desktop;
+    platform.hotKey.compositorCommand = "wordlark --open";
+    const auto hotKey = HotKeyService::create();
+    hotKey->registerShortcut(ShortcutStore().shortcut());
+    SettingsWindowController settings({}, hotKey.get());
+    QWidget& shown = *settings.window();
+    QLabel& row = child<QLabel>(shown, "shortcutLabel");
+    QPushButton& toggle = child<QPushButton>(shown, "desktopShortcutButton");
+    QLabel& message = child<QLabel>(shown, "shortcutMessage");
+    ASSERT_TRUE(test::showAndActivate(shown));
+    expectEveryControlInside(shown);
+
+    struct Step {
+        const char* name;
+        std::optional<std::string> failure;
+        bool bound;
+        QString row;
+        QString button;
+        QString message;
+    };
+    const QString unbound =
+        "Super + Alt + P is not a GNOME shortcut yet: bind 35 2304 wordlark --open";
+    for (const Step& step : {
+             Step{"add", {}, true, "Super + Alt + P", "Remove from GNOME", {}},
+             Step{"remove", {}, false, unbound, "Add to GNOME", {}},
+             Step{"add, failing", "gsettings failed", false, unbound, "Add to GNOME",
+                  "gsettings failed"},
+             Step{"add again", {}, true, "Super + Alt + P", "Remove from GNOME", {}},
+         }) {
+        SCOPED_TRACE(step.name);
+        desktop.failure = step.failure;
+        toggle.click();
+        ASSERT_TRUE(spinUntil([&] { return toggle.text() == step.button; }))
+            << toggle.text().toStdString();
+        EXPECT_EQ(desktop.bound.has_value(), step.bound);
+        EXPECT_EQ(row.text(), step.row);
+        EXPECT_EQ(textColour(row) == orange, !step.bound);
+        EXPECT_EQ(message.isVisibleTo(&shown), !step.message.isEmpty());
+        EXPECT_EQ(message.text(), step.message);
+    }
+    QCoreApplication::processEvents();
+    expectEveryControlInside(shown);
 }
 
 TEST_F(SettingsTest, ClosingTheWindowStopsTheRecording)

@@ -1,21 +1,30 @@
 #include "gnome_hot_key.h"
 
-#include "gnome_accelerator.h"
+#include "app_logger.h"
 #include "program_command.h"
 
 namespace wordlark::gnome {
 
-GnomeHotKey::GnomeHotKey() = default;
-
-HotKeyPort::Result GnomeHotKey::registerHotKey(std::uint32_t, std::uint32_t, std::function<void()>)
+HotKeyPort::Result GnomeHotKey::registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
+                                               std::function<void()>)
 {
-    return HotKeyRefusal::setInCompositor;
+    if (!m_shortcut.accelerator(keyCode, modifiers))
+        return HotKeyRefusal::keyNotInKeymap;
+    if (!m_shortcut.isBound())
+        return HotKeyRefusal::setInCompositor;
+    // GNOME presses it by running `wordlark --open`: nothing to hold here,
+    // and the shortcut outlives the program.
+    if (const auto failure = m_shortcut.bind(keyCode, modifiers)) {
+        AppLogger::shared().log("gnome shortcut not moved: " + *failure);
+        return HotKeyRefusal::setInCompositor;
+    }
+    return Subscription();
 }
 
 std::optional<std::string> GnomeHotKey::compositorBinding(std::uint32_t keyCode,
                                                           std::uint32_t modifiers)
 {
-    const auto accelerator = gnomeAccelerator(m_keyNames, keyCode, modifiers);
+    const auto accelerator = m_shortcut.accelerator(keyCode, modifiers);
     if (!accelerator)
         return std::nullopt;
     const std::string program = wayland::programCommand();

@@ -1,0 +1,33 @@
+#include "gnome_desktop_shortcut.h"
+
+#include "gnome_accelerator.h"
+#include "program_command.h"
+
+namespace wordlark::gnome {
+
+bool GnomeDesktopShortcut::isBound()
+{
+    return m_shortcut.isBound().value_or(false);
+}
+
+std::optional<std::string> GnomeDesktopShortcut::bind(std::uint32_t keyCode,
+                                                      std::uint32_t modifiers)
+{
+    const auto combination = accelerator(keyCode, modifiers);
+    if (!combination)
+        return "GNOME has no name for the key";
+    return m_shortcut.bind(*combination, {wayland::programCommand(), "--open"});
+}
+
+std::optional<std::string> GnomeDesktopShortcut::remove()
+{
+    return m_shortcut.remove();
+}
+
+std::optional<std::string> GnomeDesktopShortcut::accelerator(std::uint32_t keyCode,
+                                                             std::uint32_t modifiers) const
+{
+    return gnomeAccelerator(m_keyNames, keyCode, modifiers);
+}
+
+} // namespace wordlark::gnome
