@@ -5,6 +5,7 @@
 #include "fallback_hot_key.h"
 #include "global_shortcuts_hot_key.h"
 #include "gnome_hot_key.h"
+#include "gnome_shell_version.h"
 #include "input_method_input_source.h"
 #include "kde_accessibility.h"
 #include "kde_fake_input_keystroke.h"
@@ -174,11 +175,14 @@ struct GnomePortSet {
         "use."};
     // Fcitx 5 or IBus when one runs.
     input_method::InputMethodInputSource inputSource{layouts};
-    // Newer GNOME offers the portal's global shortcuts; GNOME 43 runs a
-    // custom shortcut of its own.
+    // GNOME 48 and later offer the portal's global shortcuts; older GNOME
+    // runs a custom shortcut of its own.
     wayland::GlobalShortcutsHotKey portalHotKey{bus};
     gnome::GnomeHotKey customShortcut;
-    wayland::FallbackHotKey hotKey{portalHotKey, customShortcut};
+    wayland::FallbackHotKey portalFirst{portalHotKey, customShortcut};
+    HotKeyPort& hotKey = gnome::portalShortcutsAreGnomes(gnome::gnomeShellMajorVersion(bus))
+                             ? static_cast<HotKeyPort&>(portalFirst)
+                             : customShortcut;
     wayland::WaylandKeyMonitor keyMonitor;
 };
 
