@@ -79,6 +79,13 @@ std::optional<std::string> HotKeyService::setDesktopShortcutBound(bool bound)
     return std::nullopt;
 }
 
+void HotKeyService::recheckDesktopShortcut()
+{
+    DesktopShortcutPort* shortcut = Platform::hotKey().desktopShortcut();
+    if (shortcut != nullptr && shortcut->isBound() != m_active)
+        registerShortcut(m_shortcut);
+}
+
 void HotKeyService::handlePress()
 {
     // The task keeps the service alive until it has run; onPressed is read

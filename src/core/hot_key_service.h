@@ -41,6 +41,9 @@ public:
     // Writes or removes the desktop's shortcut for the stored combination,
     // logs it and registers the combination again. Why not; none when done.
     std::optional<std::string> setDesktopShortcutBound(bool bound);
+    // Registers again when the desktop's shortcut was added or removed
+    // elsewhere (by hand in the desktop's settings, say) since the last time.
+    void recheckDesktopShortcut();
 
     // Told after every registration, granted or refused.
     ObserverList<>& outcomeDidChange() { return m_outcomeDidChange; }

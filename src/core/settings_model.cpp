@@ -103,6 +103,12 @@ std::optional<std::string> SettingsModel::setDesktopShortcutBound(bool bound)
     return m_hotKey->setDesktopShortcutBound(bound);
 }
 
+void SettingsModel::recheckDesktopShortcut()
+{
+    if (m_hotKey != nullptr)
+        m_hotKey->recheckDesktopShortcut();
+}
+
 ObserverList<>* SettingsModel::shortcutOutcomes() const
 {
     return m_hotKey == nullptr ? nullptr : &m_hotKey->outcomeDidChange();

@@ -51,6 +51,9 @@ public:
     bool desktopShortcutBound() const;
     // Writes or removes the desktop's shortcut. Why not; none when done.
     std::optional<std::string> setDesktopShortcutBound(bool bound);
+    // Looks again whether the desktop's shortcut is there: it may have been
+    // changed in the desktop's own settings.
+    void recheckDesktopShortcut();
 
     // Told the key after each change of a stored setting.
     ObserverList<std::string_view>& changes() const;

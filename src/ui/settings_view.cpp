@@ -201,8 +201,10 @@ SettingsView::~SettingsView()
 
 void SettingsView::showEvent(QShowEvent* event)
 {
-    // The entry may have been made or removed by hand while the window was away.
+    // The entry and the desktop's shortcut may have been made or removed by
+    // hand while the window was away.
     showStartAtLogin();
+    m_settings.recheckDesktopShortcut();
     QWidget::showEvent(event);
 }
 

@@ -226,6 +226,31 @@ TEST_F(HotKeyServiceTest, TheDesktopsOwnShortcutIsWrittenFollowedAndRemoved)
               }));
 }
 
+// The user may add or remove the shortcut in the desktop's own settings.
+TEST_F(HotKeyServiceTest, ARecheckRegistersAgainOnlyWhenTheDesktopsShortcutChanged)
+{
+    test::FakeDesktopShortcut desktop;
+    hotKey.desktop = &desktop;
+    const auto service = HotKeyService::create();
+    service->registerShortcut({35, 0x0900, "Super + Alt + P"});
+    ASSERT_EQ(hotKey.calls().size(), 1u);
+
+    service->recheckDesktopShortcut();
+    EXPECT_EQ(hotKey.calls().size(), 1u);
+
+    desktop.bound = test::FakeDesktopShortcut::Combination{35, 0x0900};
+    service->recheckDesktopShortcut();
+    EXPECT_EQ(hotKey.calls().size(), 2u);
+    EXPECT_TRUE(service->isActive());
+    service->recheckDesktopShortcut();
+    EXPECT_EQ(hotKey.calls().size(), 2u);
+
+    desktop.bound.reset();
+    service->recheckDesktopShortcut();
+    EXPECT_FALSE(service->isActive());
+    EXPECT_EQ(service->refusal(), HotKeyRefusal::setInCompositor);
+}
+
 TEST_F(HotKeyServiceTest, ElsewhereThereIsNoDesktopShortcutToWrite)
 {
     const auto service = HotKeyService::create();

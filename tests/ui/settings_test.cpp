@@ -559,6 +559,14 @@ TEST_F(SettingsTest, TheDesktopShortcutButtonAddsAndRemovesGnomesShortcut)
     }
     QCoreApplication::processEvents();
     expectEveryControlInside(shown);
+
+    // Removed by hand in GNOME's settings while the window was closed.
+    shown.hide();
+    desktop.bound.reset();
+    shown.show();
+    EXPECT_TRUE(spinUntil([&] { return toggle.text() == "Add to GNOME"; }))
+        << toggle.text().toStdString();
+    EXPECT_EQ(row.text(), unbound);
 }
 
 TEST_F(SettingsTest, ClosingTheWindowStopsTheRecording)
