@@ -11,21 +11,12 @@
 
 namespace wordlark {
 
-namespace {
-
-// The settings file the running Wordlark reads.
-void nameApplication()
-{
-    QCoreApplication::setOrganizationName(QStringLiteral("Wordlark"));
-    QCoreApplication::setApplicationName(QStringLiteral("Wordlark"));
-}
-
-} // namespace
-
 int bindGnomeShortcut(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    nameApplication();
+    // The settings file the running Wordlark reads.
+    QCoreApplication::setOrganizationName(QStringLiteral("Wordlark"));
+    QCoreApplication::setApplicationName(QStringLiteral("Wordlark"));
     QtPreferences preferences;
     const Platform::Installation installation({.preferences = &preferences});
 
@@ -43,8 +34,8 @@ int bindGnomeShortcut(int argc, char** argv)
 
 int unbindGnomeShortcut(int argc, char** argv)
 {
+    // For QProcess, which runs gsettings; no settings of Wordlark's are read.
     QCoreApplication application(argc, argv);
-    nameApplication();
     if (const auto failure = gnome::GnomeDesktopShortcut().remove()) {
         std::fprintf(stderr, "wordlark: could not remove the GNOME shortcut: %s\n",
                      failure->c_str());

@@ -53,8 +53,10 @@ public:
         return std::nullopt;
     }
     // Where the desktop keeps the key as a shortcut of its own that Wordlark
-    // can write for the user: that shortcut, which answers for the
-    // combination's registration (granted while it is bound). None elsewhere.
+    // can write for the user: that shortcut. A registration is then granted
+    // while the shortcut is bound and moved to the combination; the desktop
+    // presses it by running `wordlark --open`, never through onPressed, and
+    // it outlives the registration. None elsewhere.
     virtual DesktopShortcutPort* desktopShortcut() { return nullptr; }
 };
 

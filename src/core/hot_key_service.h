@@ -32,7 +32,8 @@ public:
     // held by another program", or where the compositor makes global keys,
     // the line to bind it with); none while the hot key is active.
     std::optional<std::string> problem() const;
-    // Whether the hot key works: registered, or the desktop's shortcut bound.
+    // Whether the last registration was granted (for the desktop's own
+    // shortcut: it is bound, on this combination).
     bool isActive() const { return m_active; }
 
     // Where the desktop keeps the key as a shortcut of its own (GNOME): the

@@ -187,7 +187,11 @@ SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent, HotKeySe
 
     m_settingsObserver = m_settings.changes().add([this](std::string_view) { refresh(); });
     if (ObserverList<>* outcomes = m_settings.shortcutOutcomes())
-        m_shortcutObserver = outcomes->add([this] { m_deferredRefresh.schedule(); });
+        m_shortcutObserver = outcomes->add([this] {
+            // A failure to change the desktop's shortcut is old news now.
+            m_shortcutMessage->setVisible(false);
+            m_deferredRefresh.schedule();
+        });
     m_recorderObserver =
         m_shortcutRecorder->objectWillChange().add([this] { m_deferredRefresh.schedule(); });
     refresh();

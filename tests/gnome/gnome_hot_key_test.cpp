@@ -20,14 +20,13 @@ namespace {
 
 constexpr std::uint32_t superAlt = CarbonModifier::command | CarbonModifier::option;
 
+const std::string shortcutKeys =
+    "org.gnome.settings-daemon.plugins.media-keys.custom-keybinding:/org/gnome/settings-daemon/"
+    "plugins/media-keys/custom-keybindings/wordlark/";
+
 std::string boundCombination()
 {
-    return test::runCommand({"gsettings", "get",
-                             "org.gnome.settings-daemon.plugins.media-keys.custom-keybinding:"
-                             "/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/"
-                             "wordlark/",
-                             "binding"})
-        .output;
+    return test::runCommand({"gsettings", "get", shortcutKeys, "binding"}).output;
 }
 
 class GnomeHotKeyTest : public testing::Test {
@@ -60,9 +59,15 @@ TEST_F(GnomeHotKeyTest, GrantedExactlyWhileGnomesShortcutIsThereWhichFollowsTheC
     EXPECT_EQ(refusal(hotKey.registerHotKey(0x23, superAlt, [] {})), std::nullopt);
     EXPECT_EQ(boundCombination(), "'<Alt><Super>p'\n");
 
+    // The command stays what it was: the installed program, while a build runs.
+    ASSERT_EQ(
+        test::runCommand({"gsettings", "set", shortcutKeys, "command", "wordlark --open"}).exitCode,
+        0);
     const auto control = CarbonModifier::control | CarbonModifier::shift;
     EXPECT_EQ(refusal(hotKey.registerHotKey(0x31, control, [] {})), std::nullopt);
     EXPECT_EQ(boundCombination(), "'<Shift><Control>space'\n");
+    EXPECT_EQ(test::runCommand({"gsettings", "get", shortcutKeys, "command"}).output,
+              "'wordlark --open'\n");
 
     ASSERT_EQ(shortcut->remove(), std::nullopt);
     EXPECT_FALSE(shortcut->isBound());

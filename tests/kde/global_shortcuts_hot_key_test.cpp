@@ -111,6 +111,8 @@ TEST_F(GlobalShortcutsHotKeyTest, AChangedShortcutReplacesTheOldOne)
 
 TEST_F(GlobalShortcutsHotKeyTest, GnomesHotKeyTakesThePortalWhereOneOffersGlobalShortcuts)
 {
+    // Should the portal fail, GNOME's settings of the test's own.
+    const ScopedEnvironment settings("GSETTINGS_BACKEND", "memory");
     gnome::GnomeHotKey customShortcut;
     wayland::FallbackHotKey gnomeHotKey(hotKey, customShortcut);
     int presses = 0;
@@ -157,10 +159,35 @@ public:
     {
         const auto portals = m_folder.path() / "portals";
         std::filesystem::create_directory(portals);
-        m_portal = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"env", "DBUS_SESSION_BUS_ADDRESS=" + address(),
-                                     "XDG_DESKTOP_PORTAL_DIR=" + portals.string(),
-                                     "/usr/libexec/xdg-desktop-portal", "--replace"});
+        startPortal({"env", "XDG_DESKTOP_PORTAL_DIR=" + portals.string(),
+                     "/usr/libexec/xdg-desktop-portal", "--replace"});
+    }
+
+    // A portal whose global shortcuts take CreateSession and never answer
+    // it, as a desktop that waits for the user to confirm.
+    void startSilentPortal()
+    {
+        startPortal({"/usr/bin/python3", "-c", R"py(
+from gi.repository import Gio, GLib
+node = Gio.DBusNodeInfo.new_for_xml(
+    "<node><interface name='org.freedesktop.portal.GlobalShortcuts'>"
+    "<method name='CreateSession'><arg type='a{sv}' direction='in'/>"
+    "<arg type='o' direction='out'/></method></interface></node>")
+bus = Gio.bus_get_sync(Gio.BusType.SESSION)
+def call(connection, sender, path, interface, method, parameters, invocation):
+    invocation.return_value(GLib.Variant("(o)", ("/org/freedesktop/portal/desktop/request/x",)))
+bus.register_object("/org/freedesktop/portal/desktop", node.interfaces[0], call, None, None)
+Gio.bus_own_name_on_connection(bus, "org.freedesktop.portal.Desktop",
+                               Gio.BusNameOwnerFlags.NONE, None, None)
+GLib.MainLoop().run()
+)py"});
+    }
+
+private:
+    void startPortal(std::vector<std::string> command)
+    {
+        command.insert(command.begin(), {"env", "DBUS_SESSION_BUS_ADDRESS=" + address()});
+        m_portal = std::make_unique<ChildProcess>(command);
         const auto owned =
             runCommand({"env", "DBUS_SESSION_BUS_ADDRESS=" + address(), "gdbus", "wait",
                         "--session", "--timeout", "10", "org.freedesktop.portal.Desktop"});
@@ -168,7 +195,6 @@ public:
             throw std::runtime_error("the desktop portal did not start");
     }
 
-private:
     TemporaryFolder m_folder;
     std::unique_ptr<ChildProcess> m_bus;
     std::unique_ptr<ChildProcess> m_portal;
@@ -212,6 +238,27 @@ TEST(GlobalShortcutsRefusalTest, WithoutAPortalTheKeyIsRefusedAtOnce)
     }
     QDBusConnection::disconnectFromBus("wordlark-empty");
     QDBusConnection::disconnectFromBus("wordlark-portal");
+}
+
+// A portal that takes the request and stays silent has spoken for the
+// desktop: a refusal, and GNOME does not turn to its custom shortcut.
+TEST(GlobalShortcutsRefusalTest, APortalThatNeverAnswersRefusesWithoutFallingBack)
+{
+    BusWithoutServices bus;
+    bus.startSilentPortal();
+    const ScopedEnvironment settings("GSETTINGS_BACKEND", "memory");
+    {
+        const QDBusConnection connection =
+            QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "wordlark-silent");
+        GlobalShortcutsHotKey portal(connection);
+        gnome::GnomeHotKey customShortcut;
+        wayland::FallbackHotKey gnomeHotKey(portal, customShortcut);
+        const auto result = gnomeHotKey.registerHotKey(keyW, ctrlAlt, [] {});
+        ASSERT_TRUE(std::holds_alternative<HotKeyRefusal>(result));
+        EXPECT_EQ(std::get<HotKeyRefusal>(result), HotKeyRefusal::refusedByDesktop);
+        EXPECT_EQ(gnomeHotKey.desktopShortcut(), nullptr);
+    }
+    QDBusConnection::disconnectFromBus("wordlark-silent");
 }
 
 } // namespace

@@ -236,12 +236,11 @@ public:
             onRegister();
         if (refusal)
             return *refusal;
-        // The desktop presses its own shortcut: granted while it is bound,
-        // which then follows the combination.
+        // The desktop presses its own shortcut: granted while it is bound
+        // and follows the combination.
         if (desktop != nullptr) {
-            if (!desktop->isBound())
+            if (!desktop->isBound() || desktop->bind(keyCode, modifiers))
                 return HotKeyRefusal::setInCompositor;
-            desktop->bind(keyCode, modifiers);
             return Subscription();
         }
         const std::uint64_t id = ++m_state->lastId;

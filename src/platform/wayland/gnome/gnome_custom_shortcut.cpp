@@ -64,6 +64,11 @@ ShortcutList readList()
     return {std::move(paths), {}};
 }
 
+QString schemaAndPath(const std::string& path)
+{
+    return QString::fromLatin1(shortcutSchema) + ':' + QString::fromStdString(path);
+}
+
 bool isPlain(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -85,13 +90,11 @@ std::optional<std::string> GnomeCustomShortcut::bind(const std::string& accelera
     if (!list.paths)
         return list.failure;
     // The keys first: the daemon never sees a listed shortcut without its command.
-    const QString schemaAndPath =
-        QString::fromLatin1(shortcutSchema) + ':' + QString::fromStdString(m_path);
     for (const auto& [key, value] :
          {std::pair{"name", name}, std::pair{"command", shellCommandLine(command)},
           std::pair{"binding", accelerator}}) {
         const auto written = runGsettings(
-            {"set", schemaAndPath, key, QString::fromStdString(gsettingsString(value))});
+            {"set", schemaAndPath(m_path), key, QString::fromStdString(gsettingsString(value))});
         if (!written.output)
             return withContext(written.failure);
     }
@@ -103,6 +106,21 @@ std::optional<std::string> GnomeCustomShortcut::bind(const std::string& accelera
         {"set", listSchema, listKey, QString::fromStdString(gsettingsStringList(paths))});
     if (!listed.output)
         return withContext(listed.failure);
+    return std::nullopt;
+}
+
+std::optional<std::string> GnomeCustomShortcut::moveTo(const std::string& accelerator)
+{
+    const std::string wanted = gsettingsString(accelerator);
+    const auto read = runGsettings({"get", schemaAndPath(m_path), "binding"});
+    if (!read.output)
+        return withContext(read.failure);
+    if (QString::fromStdString(*read.output).trimmed().toStdString() == wanted)
+        return std::nullopt;
+    const auto written =
+        runGsettings({"set", schemaAndPath(m_path), "binding", QString::fromStdString(wanted)});
+    if (!written.output)
+        return withContext(written.failure);
     return std::nullopt;
 }
 
@@ -119,10 +137,8 @@ std::optional<std::string> GnomeCustomShortcut::remove()
         if (!listed.output)
             return withContext(listed.failure);
     }
-    const QString schemaAndPath =
-        QString::fromLatin1(shortcutSchema) + ':' + QString::fromStdString(m_path);
     for (const char* key : {"name", "command", "binding"}) {
-        const auto reset = runGsettings({"reset", schemaAndPath, key});
+        const auto reset = runGsettings({"reset", schemaAndPath(m_path), key});
         if (!reset.output)
             return withContext(reset.failure);
     }

@@ -28,6 +28,10 @@ public:
     std::optional<std::string> bind(const std::string& accelerator,
                                     const std::vector<std::string>& command,
                                     const std::string& name = "Wordlark");
+    // Moves the shortcut to the accelerator, its command and name as they
+    // are; writes nothing when it is there already. Returns why it could
+    // not, or none when done.
+    std::optional<std::string> moveTo(const std::string& accelerator);
     // Takes the shortcut out of the list and resets its keys; the user's other
     // shortcuts stay as they were. Returns why it could not, or none when done
     // (also when there was nothing to remove).

@@ -5,6 +5,12 @@
 
 namespace wordlark::gnome {
 
+namespace {
+
+const char* const noName = "GNOME has no name for the key";
+
+} // namespace
+
 bool GnomeDesktopShortcut::isBound()
 {
     return m_shortcut.isBound().value_or(false);
@@ -15,8 +21,17 @@ std::optional<std::string> GnomeDesktopShortcut::bind(std::uint32_t keyCode,
 {
     const auto combination = accelerator(keyCode, modifiers);
     if (!combination)
-        return "GNOME has no name for the key";
+        return noName;
     return m_shortcut.bind(*combination, {wayland::programCommand(), "--open"});
+}
+
+std::optional<std::string> GnomeDesktopShortcut::move(std::uint32_t keyCode,
+                                                      std::uint32_t modifiers)
+{
+    const auto combination = accelerator(keyCode, modifiers);
+    if (!combination)
+        return noName;
+    return m_shortcut.moveTo(*combination);
 }
 
 std::optional<std::string> GnomeDesktopShortcut::remove()

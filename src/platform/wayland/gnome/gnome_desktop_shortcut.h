@@ -16,6 +16,10 @@ public:
     std::optional<std::string> bind(std::uint32_t keyCode, std::uint32_t modifiers) override;
     std::optional<std::string> remove() override;
 
+    // Moves the bound shortcut to the combination, running what it ran
+    // before (the installed program, say, though a build is running now).
+    std::optional<std::string> move(std::uint32_t keyCode, std::uint32_t modifiers);
+
     // The combination as GNOME reads it ("<Alt><Super>p"); none for a key
     // position without a name.
     std::optional<std::string> accelerator(std::uint32_t keyCode, std::uint32_t modifiers) const;

@@ -1,6 +1,7 @@
 #include "gnome_hot_key.h"
 
 #include "app_logger.h"
+#include "gnome_custom_shortcut.h"
 #include "program_command.h"
 
 namespace wordlark::gnome {
@@ -14,7 +15,7 @@ HotKeyPort::Result GnomeHotKey::registerHotKey(std::uint32_t keyCode, std::uint3
         return HotKeyRefusal::setInCompositor;
     // GNOME presses it by running `wordlark --open`: nothing to hold here,
     // and the shortcut outlives the program.
-    if (const auto failure = m_shortcut.bind(keyCode, modifiers)) {
+    if (const auto failure = m_shortcut.move(keyCode, modifiers)) {
         AppLogger::shared().log("gnome shortcut not moved: " + *failure);
         return HotKeyRefusal::setInCompositor;
     }
@@ -27,11 +28,11 @@ std::optional<std::string> GnomeHotKey::compositorBinding(std::uint32_t keyCode,
     const auto accelerator = m_shortcut.accelerator(keyCode, modifiers);
     if (!accelerator)
         return std::nullopt;
+    // Lines to copy: quoted as GNOME will split them.
     const std::string program = wayland::programCommand();
-    return "run " + program +
-           " --bind-gnome-shortcut, or in Settings > Keyboard > Custom "
-           "Shortcuts add " +
-           *accelerator + " running " + program + " --open";
+    return "run " + shellCommandLine({program, "--bind-gnome-shortcut"}) +
+           ", or in Settings > Keyboard > Custom Shortcuts add " + *accelerator + " running " +
+           shellCommandLine({program, "--open"});
 }
 
 } // namespace wordlark::gnome

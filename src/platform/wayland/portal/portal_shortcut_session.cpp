@@ -99,14 +99,15 @@ PortalShortcutSession::Opening PortalShortcutSession::open(QDBusConnection bus,
     const auto created = session->request("CreateSession", {},
                                           {{"session_handle_token", QString(sessionToken)},
                                            {"shortcuts", QVariant::fromValue(shortcuts)}});
-    if (!created)
-        return HotKeyRefusal::noShortcutService;
-    if (created->code != 0)
+    if (const auto* refusal = std::get_if<HotKeyRefusal>(&created))
+        return *refusal;
+    const Response& creation = std::get<Response>(created);
+    if (creation.code != 0)
         return HotKeyRefusal::refusedByDesktop;
-    session->m_sessionHandle = created->results.value("session_handle").toString();
+    session->m_sessionHandle = creation.results.value("session_handle").toString();
     if (session->m_sessionHandle.isEmpty())
         return HotKeyRefusal::noShortcutService;
-    if (const auto shortcut = shortcutIn(created->results, shortcutId)) {
+    if (const auto shortcut = shortcutIn(creation.results, shortcutId)) {
         if (const auto refusal = refusalOf(*shortcut))
             return *refusal;
         return session;
@@ -116,10 +117,11 @@ PortalShortcutSession::Opening PortalShortcutSession::open(QDBusConnection bus,
                          {QVariant::fromValue(QDBusObjectPath(session->m_sessionHandle)),
                           QVariant::fromValue(shortcuts), QString()},
                          {});
-    if (!bound)
-        return HotKeyRefusal::noShortcutService;
-    const auto shortcut = shortcutIn(bound->results, shortcutId);
-    if (bound->code != 0 || !shortcut)
+    if (const auto* refusal = std::get_if<HotKeyRefusal>(&bound))
+        return *refusal;
+    const Response& binding = std::get<Response>(bound);
+    const auto shortcut = shortcutIn(binding.results, shortcutId);
+    if (binding.code != 0 || !shortcut)
         return HotKeyRefusal::refusedByDesktop;
     if (const auto refusal = refusalOf(*shortcut))
         return *refusal;
@@ -141,7 +143,7 @@ PortalShortcutSession::~PortalShortcutSession()
                                               "org.freedesktop.portal.Session", "Close"));
 }
 
-std::optional<PortalShortcutSession::Response>
+std::variant<PortalShortcutSession::Response, HotKeyRefusal>
 PortalShortcutSession::request(const QString& method, QList<QVariant> arguments,
                                QVariantMap options)
 {
@@ -168,8 +170,10 @@ PortalShortcutSession::request(const QString& method, QList<QVariant> arguments,
     m_bus.disconnect(portalService, requestPath, "org.freedesktop.portal.Request", "Response", this,
                      SLOT(handleResponse(QDBusMessage)));
     if (reply.type() != QDBusMessage::ReplyMessage)
-        return std::nullopt;
-    return std::exchange(m_response, std::nullopt);
+        return HotKeyRefusal::noShortcutService;
+    if (!m_response)
+        return HotKeyRefusal::refusedByDesktop;
+    return *std::exchange(m_response, std::nullopt);
 }
 
 void PortalShortcutSession::handleResponse(const QDBusMessage& message)

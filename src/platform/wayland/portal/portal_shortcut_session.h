@@ -48,9 +48,11 @@ private:
         QVariantMap results;
     };
     // Calls a portal method that answers through a Request object and waits
-    // for its Response; none when the portal does not answer.
-    std::optional<Response> request(const QString& method, QList<QVariant> arguments,
-                                    QVariantMap options);
+    // for its Response. No service when the call fails (no portal, or one
+    // without global shortcuts); refused when the portal took the call but
+    // gave no answer in time (a desktop that asks the user, say).
+    std::variant<Response, HotKeyRefusal> request(const QString& method, QList<QVariant> arguments,
+                                                  QVariantMap options);
 
     QDBusConnection m_bus;
     QString m_shortcutId;
