@@ -163,24 +163,48 @@ public:
                      "/usr/libexec/xdg-desktop-portal", "--replace"});
     }
 
-    // A portal whose global shortcuts take CreateSession and never answer
-    // it, as a desktop that waits for the user to confirm.
-    void startSilentPortal()
+    // A portal of the test's own: "silent" takes CreateSession and never
+    // answers it (Wordlark waits 10 s); "asks" answers it at once without the shortcut, and
+    // BindShortcuts after 4 s, as a desktop that has the user confirm the key.
+    void startStandInPortal(const std::string& manner)
     {
         startPortal({"/usr/bin/python3", "-c", R"py(
+import sys
 from gi.repository import Gio, GLib
+manner = sys.argv[1]
 node = Gio.DBusNodeInfo.new_for_xml(
     "<node><interface name='org.freedesktop.portal.GlobalShortcuts'>"
     "<method name='CreateSession'><arg type='a{sv}' direction='in'/>"
-    "<arg type='o' direction='out'/></method></interface></node>")
+    "<arg type='o' direction='out'/></method>"
+    "<method name='BindShortcuts'><arg type='o' direction='in'/>"
+    "<arg type='a(sa{sv})' direction='in'/><arg type='s' direction='in'/>"
+    "<arg type='a{sv}' direction='in'/><arg type='o' direction='out'/></method>"
+    "</interface></node>")
 bus = Gio.bus_get_sync(Gio.BusType.SESSION)
+def respond(sender, request, results):
+    bus.emit_signal(sender, request, "org.freedesktop.portal.Request", "Response",
+                    GLib.Variant("(ua{sv})", (0, results)))
+    return False
 def call(connection, sender, path, interface, method, parameters, invocation):
-    invocation.return_value(GLib.Variant("(o)", ("/org/freedesktop/portal/desktop/request/x",)))
+    arguments = parameters.unpack()
+    request = "/org/freedesktop/portal/desktop/request/%s/%s" % (
+        sender[1:].replace(".", "_"), arguments[-1]["handle_token"])
+    invocation.return_value(GLib.Variant("(o)", (request,)))
+    if manner == "silent":
+        return
+    if method == "CreateSession":
+        respond(sender, request, {"session_handle": GLib.Variant("s", "/session/wordlark")})
+        return
+    shortcuts = [(name, {"trigger_description": GLib.Variant("s", "Ctrl+Alt+W")})
+                 for name, properties in arguments[1]]
+    GLib.timeout_add(4000, respond, sender, request,
+                     {"shortcuts": GLib.Variant("a(sa{sv})", shortcuts)})
 bus.register_object("/org/freedesktop/portal/desktop", node.interfaces[0], call, None, None)
 Gio.bus_own_name_on_connection(bus, "org.freedesktop.portal.Desktop",
                                Gio.BusNameOwnerFlags.NONE, None, None)
 GLib.MainLoop().run()
-)py"});
+)py",
+                     manner});
     }
 
 private:
@@ -240,25 +264,34 @@ TEST(GlobalShortcutsRefusalTest, WithoutAPortalTheKeyIsRefusedAtOnce)
     QDBusConnection::disconnectFromBus("wordlark-portal");
 }
 
-// A portal that takes the request and stays silent has spoken for the
-// desktop: a refusal, and GNOME does not turn to its custom shortcut.
-TEST(GlobalShortcutsRefusalTest, APortalThatNeverAnswersRefusesWithoutFallingBack)
+// A portal that asks the user is waited for; one that takes the request
+// and stays silent has spoken for the desktop: a refusal, and GNOME does not
+// turn to its custom shortcut.
+TEST(GlobalShortcutsRefusalTest, APortalThatAsksIsWaitedForAndOneThatNeverAnswersRefuses)
 {
-    BusWithoutServices bus;
-    bus.startSilentPortal();
     const ScopedEnvironment settings("GSETTINGS_BACKEND", "memory");
-    {
-        const QDBusConnection connection =
-            QDBusConnection::connectToBus(QString::fromStdString(bus.address()), "wordlark-silent");
-        GlobalShortcutsHotKey portal(connection);
-        gnome::GnomeHotKey customShortcut;
-        wayland::FallbackHotKey gnomeHotKey(portal, customShortcut);
-        const auto result = gnomeHotKey.registerHotKey(keyW, ctrlAlt, [] {});
-        ASSERT_TRUE(std::holds_alternative<HotKeyRefusal>(result));
-        EXPECT_EQ(std::get<HotKeyRefusal>(result), HotKeyRefusal::refusedByDesktop);
-        EXPECT_EQ(gnomeHotKey.desktopShortcut(), nullptr);
+    for (const std::string manner : {"asks", "silent"}) {
+        SCOPED_TRACE(manner);
+        BusWithoutServices bus;
+        bus.startStandInPortal(manner);
+        {
+            const QDBusConnection connection = QDBusConnection::connectToBus(
+                QString::fromStdString(bus.address()), "wordlark-stand-in");
+            GlobalShortcutsHotKey portal(connection);
+            gnome::GnomeHotKey customShortcut;
+            wayland::FallbackHotKey gnomeHotKey(portal, customShortcut);
+            const auto result = gnomeHotKey.registerHotKey(keyW, ctrlAlt, [] {});
+            if (manner == "asks") {
+                EXPECT_TRUE(std::holds_alternative<Subscription>(result))
+                    << describe(std::get<HotKeyRefusal>(result));
+            } else {
+                ASSERT_TRUE(std::holds_alternative<HotKeyRefusal>(result));
+                EXPECT_EQ(std::get<HotKeyRefusal>(result), HotKeyRefusal::refusedByDesktop);
+            }
+            EXPECT_EQ(gnomeHotKey.desktopShortcut(), nullptr);
+        }
+        QDBusConnection::disconnectFromBus("wordlark-stand-in");
     }
-    QDBusConnection::disconnectFromBus("wordlark-silent");
 }
 
 } // namespace

@@ -14,9 +14,14 @@ constexpr const char* portalService = "org.freedesktop.portal.Desktop";
 constexpr const char* portalPath = "/org/freedesktop/portal/desktop";
 constexpr const char* shortcutsInterface = "org.freedesktop.portal.GlobalShortcuts";
 constexpr const char* sessionToken = "wordlark";
-// A portal that is not running yet takes a few hundred milliseconds to start.
+// A portal that is not running yet takes a few hundred milliseconds to start,
+// and its desktop's backend, started on the first request, may take
+// seconds more on a busy machine (over 3 s seen while building).
 constexpr int callMilliseconds = 3000;
-constexpr int responseMilliseconds = 3000;
+constexpr int responseMilliseconds = 10000;
+// BindShortcuts is where a desktop may ask the user to confirm the key
+// (Plasma 6, GNOME 48): give them time to read.
+constexpr int userAnswerMilliseconds = 60000;
 
 // (id, {description, preferred_trigger}) as the portal reads a shortcut.
 struct PortalShortcut {
@@ -98,7 +103,8 @@ PortalShortcutSession::Opening PortalShortcutSession::open(QDBusConnection bus,
                 SLOT(handleActivated(QDBusMessage)));
     const auto created = session->request("CreateSession", {},
                                           {{"session_handle_token", QString(sessionToken)},
-                                           {"shortcuts", QVariant::fromValue(shortcuts)}});
+                                           {"shortcuts", QVariant::fromValue(shortcuts)}},
+                                          responseMilliseconds);
     if (const auto* refusal = std::get_if<HotKeyRefusal>(&created))
         return *refusal;
     const Response& creation = std::get<Response>(created);
@@ -116,7 +122,7 @@ PortalShortcutSession::Opening PortalShortcutSession::open(QDBusConnection bus,
         session->request("BindShortcuts",
                          {QVariant::fromValue(QDBusObjectPath(session->m_sessionHandle)),
                           QVariant::fromValue(shortcuts), QString()},
-                         {});
+                         {}, userAnswerMilliseconds);
     if (const auto* refusal = std::get_if<HotKeyRefusal>(&bound))
         return *refusal;
     const Response& binding = std::get<Response>(bound);
@@ -145,7 +151,7 @@ PortalShortcutSession::~PortalShortcutSession()
 
 std::variant<PortalShortcutSession::Response, HotKeyRefusal>
 PortalShortcutSession::request(const QString& method, QList<QVariant> arguments,
-                               QVariantMap options)
+                               QVariantMap options, int answerMilliseconds)
 {
     // The Request object's path follows from the bus name and the token.
     const QString token = QString("wordlark%1").arg(++m_requests);
@@ -163,7 +169,7 @@ PortalShortcutSession::request(const QString& method, QList<QVariant> arguments,
     if (reply.type() == QDBusMessage::ReplyMessage && !m_response) {
         QEventLoop loop;
         m_waiting = &loop;
-        QTimer::singleShot(responseMilliseconds, &loop, &QEventLoop::quit);
+        QTimer::singleShot(answerMilliseconds, &loop, &QEventLoop::quit);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
         m_waiting = nullptr;
     }

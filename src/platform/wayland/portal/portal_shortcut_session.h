@@ -48,11 +48,11 @@ private:
         QVariantMap results;
     };
     // Calls a portal method that answers through a Request object and waits
-    // for its Response. No service when the call fails (no portal, or one
-    // without global shortcuts); refused when the portal took the call but
-    // gave no answer in time (a desktop that asks the user, say).
+    // up to answerMilliseconds for its Response. No service when the call
+    // fails (no portal, or one without global shortcuts); refused when the
+    // portal took the call but gave no answer in time.
     std::variant<Response, HotKeyRefusal> request(const QString& method, QList<QVariant> arguments,
-                                                  QVariantMap options);
+                                                  QVariantMap options, int answerMilliseconds);
 
     QDBusConnection m_bus;
     QString m_shortcutId;
