@@ -131,11 +131,19 @@ protected:
     // have run: the X server delivers events in order.
     void press(const std::vector<std::string>& keys)
     {
-        std::vector<std::string> argv{"xdotool"};
+        std::vector<std::string> commands;
         for (const auto& key : keys) {
-            argv.push_back("key");
-            argv.push_back(key);
+            commands.push_back("key");
+            commands.push_back(key);
         }
+        runXdotool(commands);
+    }
+
+    // Runs xdotool's commands, then presses Control+Shift+F12 as above.
+    void runXdotool(const std::vector<std::string>& commands)
+    {
+        std::vector<std::string> argv{"xdotool"};
+        argv.insert(argv.end(), commands.begin(), commands.end());
         argv.insert(argv.end(), {"key", "ctrl+shift+F12"});
         const int before = sentinelPresses;
         runTool(argv);
@@ -211,16 +219,38 @@ TEST_F(HotKeyTest, HoldingTheKeyIsOnePressWhateverTheServerRepeats)
         setDetectableAutoRepeat(detectable);
         presses = 0;
         RootPressCounter raw(keyP);
-        const int before = sentinelPresses;
-        runTool({"xdotool", "keydown", "super+alt+p", "sleep", "1.5", "keyup", "p", "keyup", "alt",
-                 "keyup", "super", "key", "ctrl+shift+F12"});
-        ASSERT_TRUE(spinUntil([&] { return sentinelPresses > before; }));
-        QCoreApplication::sendPostedEvents();
+        runXdotool({"keydown", "super+alt+p", "sleep", "1.5", "keyup", "p", "keyup", "alt", "keyup",
+                    "super"});
 
         EXPECT_GT(raw.presses, 1) << "the server did not repeat the key; the test shows nothing";
         EXPECT_EQ(presses, 1);
     }
     setDetectableAutoRepeat(false);
+}
+
+// The server reports a keymap change each time typing moves to another
+// keyboard, XTEST's too. A grab made again for it would leave a moment in
+// which the hot key goes to the window in front: a change that moves nothing
+// leaves the grab alone, a key held through it included.
+TEST_F(HotKeyTest, AKeymapChangeThatMovesNothingLeavesTheGrabAsItIs)
+{
+    service->registerShortcut({35, command | option, "Super + Alt + P"});
+    setDetectableAutoRepeat(true);
+    RootPressCounter raw(keyP);
+    runTool({"xdotool", "keydown", "super+alt+p"});
+    ASSERT_TRUE(spinUntil([&] { return presses == 1; }));
+
+    test::KeyboardLayout::set("us");
+    QCoreApplication::sendPostedEvents();
+    // The server repeats the held key.
+    const int pressesSoFar = raw.presses;
+    EXPECT_TRUE(spinUntil([&] { return raw.presses > pressesSoFar; }));
+    runXdotool({"keyup", "p", "keyup", "alt", "keyup", "super"});
+    setDetectableAutoRepeat(false);
+    EXPECT_EQ(presses, 1);
+
+    press({"super+alt+p"});
+    EXPECT_EQ(presses, 2);
 }
 
 TEST_F(HotKeyTest, ReRegisteringSilencesTheOldCombinationAndArmsTheNewOne)

@@ -7,6 +7,8 @@
 #include <QMetaObject>
 #include <QObject>
 #include <map>
+#include <optional>
+#include <variant>
 #include <vector>
 
 namespace wordlark::x11 {
@@ -89,14 +91,17 @@ private:
         return false;
     }
 
-    // Grabs every lock variant of the combination, or nothing at all.
-    std::optional<HotKeyRefusal> grab(Registration& registration)
+    // Where the combination sits in the current keymap: the X key code, its
+    // modifiers, and the lock combinations to grab it with.
+    struct Placement {
+        xcb_keycode_t keycode = 0;
+        std::uint16_t xModifiers = 0;
+        std::uint16_t lockMask = 0;
+        std::vector<std::uint16_t> locks;
+    };
+
+    std::variant<Placement, HotKeyRefusal> place(const Registration& registration)
     {
-        registration.active = false;
-        registration.down = false;
-        registration.lastRelease.reset();
-        registration.grabbedLocks.clear();
-        xcb_connection_t* connection = m_display.connection();
         const auto keycode = VirtualKeyMap(m_display.keymap()).keycode(registration.keyCode);
         if (!keycode)
             return HotKeyRefusal::keyNotInKeymap;
@@ -105,20 +110,50 @@ private:
             mapping ? mapping->fromCarbon(registration.modifiers) : std::nullopt;
         if (!xModifiers)
             return HotKeyRefusal::noModifierKey;
-
-        registration.keycode = *keycode;
-        registration.xModifiers = *xModifiers;
-        registration.lockMask = mapping->lockMask() & ~*xModifiers;
-        std::vector<std::uint16_t> locks;
-        std::vector<xcb_void_cookie_t> cookies;
+        Placement placement;
+        placement.keycode = *keycode;
+        placement.xModifiers = *xModifiers;
+        placement.lockMask = mapping->lockMask() & ~*xModifiers;
         for (const std::uint16_t lock : mapping->lockCombinations()) {
-            if (lock & *xModifiers)
-                continue;
-            locks.push_back(lock);
+            if ((lock & *xModifiers) == 0)
+                placement.locks.push_back(lock);
+        }
+        return placement;
+    }
+
+    static bool isGrabbedAt(const Registration& registration, const Placement& placement)
+    {
+        return registration.active && registration.keycode == placement.keycode &&
+               registration.xModifiers == placement.xModifiers &&
+               registration.lockMask == placement.lockMask &&
+               registration.grabbedLocks == placement.locks;
+    }
+
+    std::optional<HotKeyRefusal> grab(Registration& registration)
+    {
+        const auto placement = place(registration);
+        if (const auto* refusal = std::get_if<HotKeyRefusal>(&placement))
+            return *refusal;
+        return grabAt(registration, std::get<Placement>(placement));
+    }
+
+    // Grabs every lock variant of the combination, or nothing at all.
+    std::optional<HotKeyRefusal> grabAt(Registration& registration, const Placement& placement)
+    {
+        registration.active = false;
+        registration.down = false;
+        registration.lastRelease.reset();
+        registration.grabbedLocks.clear();
+        registration.keycode = placement.keycode;
+        registration.xModifiers = placement.xModifiers;
+        registration.lockMask = placement.lockMask;
+        xcb_connection_t* connection = m_display.connection();
+        std::vector<xcb_void_cookie_t> cookies;
+        for (const std::uint16_t lock : placement.locks) {
             // Not owner_events: presses come to the root window even when one
             // of our own windows has the focus, so they are told apart.
             cookies.push_back(xcb_grab_key_checked(connection, 0, m_display.root(),
-                                                   *xModifiers | lock, *keycode,
+                                                   placement.xModifiers | lock, placement.keycode,
                                                    XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
         }
         bool refused = false;
@@ -127,7 +162,7 @@ private:
             if (error)
                 refused = true; // another client holds it (BadAccess)
             else
-                registration.grabbedLocks.push_back(locks[i]);
+                registration.grabbedLocks.push_back(placement.locks[i]);
         }
         registration.active = true;
         if (refused) {
@@ -183,13 +218,22 @@ private:
     }
 
     // The keymap or modifier mapping changed: the key may sit on another X key
-    // code now, so every grab is made again from the stored combination.
+    // code now, so each grab is placed again from the stored combination. A
+    // grab still in the right place stays: the server also reports a change
+    // each time typing moves to another keyboard (XTEST's included), and a
+    // press arriving between an ungrab and the grab again would be lost.
     void renew()
     {
-        for (auto& entry : m_registrations)
-            ungrab(entry.second);
-        for (auto& entry : m_registrations)
-            grab(entry.second);
+        for (auto& entry : m_registrations) {
+            Registration& registration = entry.second;
+            const auto placement = place(registration);
+            const auto* where = std::get_if<Placement>(&placement);
+            if (where && isGrabbedAt(registration, *where))
+                continue;
+            ungrab(registration);
+            if (where)
+                grabAt(registration, *where);
+        }
     }
 
     bool handlePress(const xcb_key_press_event_t& event)
