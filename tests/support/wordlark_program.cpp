@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -136,7 +137,12 @@ WordlarkProgram::WordlarkProgram()
     writeSettings();
 }
 
-WordlarkProgram::~WordlarkProgram() = default;
+WordlarkProgram::~WordlarkProgram()
+{
+    // What a failed test needs to tell why.
+    if (testing::Test::HasFailure())
+        std::fprintf(stderr, "wordlark's log:\n%s\n", readFile(logFile()).c_str());
+}
 
 const std::string& WordlarkProgram::path()
 {
@@ -209,15 +215,14 @@ bool WordlarkProgram::start(const std::vector<std::string>& arguments,
     spinUntil([&] { return started() || !m_process->isRunning(); }, std::chrono::seconds(30));
     if (started())
         return true;
-    // What a failed test needs to tell why.
+    // Why, for the failed test; the log follows when this object goes.
     const auto status = m_process->waitForExit(std::chrono::milliseconds(0));
-    std::fprintf(stderr, "wordlark did not start (%s); its log:\n%s\n",
+    std::fprintf(stderr, "wordlark did not start (%s)\n",
                  !status ? "still running"
                  : WIFEXITED(*status)
                      ? ("exit code " + std::to_string(WEXITSTATUS(*status))).c_str()
                  : WIFSIGNALED(*status) ? ("signal " + std::to_string(WTERMSIG(*status))).c_str()
-                                        : "ended",
-                 readFile(logFile()).c_str());
+                                        : "ended");
     return false;
 }
 
