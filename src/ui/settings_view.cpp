@@ -167,6 +167,10 @@ SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent, HotKeySe
             setTabOrder(previous, control);
         previous = control;
     }
+    // Keys may come before the desktop reports the window active (Wayland's
+    // keyboard focus arrives first): they go to the focus child, so the tab
+    // order starts at the top from the first key.
+    about->setFocus();
 
     connect(about, &QPushButton::clicked, this, [this] { showAbout(); });
     connect(choose, &QPushButton::clicked, this, [this] { choosePromptFolder(); });
