@@ -10,6 +10,7 @@
 #include "wayland_display.h"
 #include "wayland_target_window.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <gtest/gtest.h>
 #include <memory>
@@ -69,8 +70,12 @@ TEST_F(KdeFakeInputKeystrokeTest, TheChordPastesUnderEitherLayout)
         ASSERT_TRUE(waitUntil([&] { return target.text().empty(); })) << name;
         ASSERT_TRUE(testKwin().setLayout(layout)) << name;
         keystroke.sendPaste(chord);
-        EXPECT_TRUE(waitUntil([&] { return target.text() == text; }))
-            << name << ": the target holds \"" << target.text() << "\"";
+        // The chord goes from the event loop, a moment later.
+        EXPECT_TRUE(waitUntil([&] {
+            QCoreApplication::processEvents();
+            return target.text() == text;
+        })) << name
+            << ": the target holds \"" << target.text() << "\"";
         ASSERT_TRUE(testKwin().setLayout(0));
         target.quit();
     }

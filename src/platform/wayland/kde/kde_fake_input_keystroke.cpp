@@ -3,6 +3,8 @@
 #include "paste_key.h"
 #include "wayland_display.h"
 
+#include <QTimer>
+#include <chrono>
 #include <linux/input-event-codes.h>
 #include <vector>
 
@@ -12,6 +14,7 @@ namespace {
 
 // evdev numbers key codes from 0, xkbcommon from 8.
 constexpr std::uint32_t evdevOffset = 8;
+constexpr std::chrono::milliseconds keyboardSettle{40};
 
 } // namespace
 
@@ -50,10 +53,19 @@ void KdeFakeInputKeystroke::sendPaste(PasteChord chord)
         keys = {KEY_LEFTSHIFT, KEY_INSERT};
         break;
     }
+    // KWin reports a window active a few milliseconds before it gives it the
+    // keyboard: a chord sent at once was lost now and then (it left 4-7 ms
+    // before the target had the keyboard).
+    QTimer::singleShot(keyboardSettle, Qt::PreciseTimer, &m_pending,
+                       [this, keys] { sendKeys(keys); });
+}
+
+void KdeFakeInputKeystroke::sendKeys(const std::vector<std::uint32_t>& keys)
+{
     for (const std::uint32_t key : keys)
-        sendKey(key, true);
+        m_keyboard->key(key, true);
     for (auto key = keys.rbegin(); key != keys.rend(); ++key)
-        sendKey(*key, false);
+        m_keyboard->key(*key, false);
     m_display.flush();
 }
 
@@ -96,11 +108,6 @@ const xkb::LayoutKeymap* KdeFakeInputKeystroke::keymapFor(const std::string& lay
         m_keymapLayouts = key;
     }
     return m_keymap.get();
-}
-
-void KdeFakeInputKeystroke::sendKey(std::uint32_t evdevCode, bool pressed)
-{
-    m_keyboard->key(evdevCode, pressed);
 }
 
 } // namespace wordlark::wayland

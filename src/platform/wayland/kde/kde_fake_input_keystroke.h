@@ -6,10 +6,12 @@
 #include "layout_keymap.h"
 
 #include <QDBusConnection>
+#include <QObject>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace wordlark::wayland {
 
@@ -37,7 +39,7 @@ private:
     // position when KWin does not say what its layouts are.
     std::optional<std::uint32_t> keyForV();
     const xkb::LayoutKeymap* keymapFor(const std::string& layouts, const std::string& variants);
-    void sendKey(std::uint32_t evdevCode, bool pressed);
+    void sendKeys(const std::vector<std::uint32_t>& keys);
 
     WaylandDisplay& m_display;
     KdeKeyboardLayouts m_layouts;
@@ -45,6 +47,8 @@ private:
     // The keymap of the layouts last seen, compiled once for them.
     std::string m_keymapLayouts;
     std::unique_ptr<xkb::LayoutKeymap> m_keymap;
+    // Receives the delayed chord; one still waiting goes with it.
+    QObject m_pending;
 };
 
 } // namespace wordlark::wayland
