@@ -1,5 +1,6 @@
 // The line the settings show for binding the shortcut in sway, from the
-// stored key position and modifiers.
+// stored key position and modifiers: the key's code, which stays on its
+// position under every layout.
 
 #include "compositor_hot_key.h"
 #include "shortcut_option.h"
@@ -29,11 +30,11 @@ TEST(CompositorHotKeyTest, EveryCombinationIsRefusedAndWrittenAsASwayBinding)
     };
     for (const Case& row : {
              Case{0x23, CarbonModifier::command | CarbonModifier::option,
-                  "bindsym --to-code Mod4+Mod1+p exec " + program},
+                  "bindcode Mod4+Mod1+33 exec " + program},
              Case{0x31, CarbonModifier::control | CarbonModifier::shift,
-                  "bindsym --to-code Ctrl+Shift+space exec " + program},
-             Case{0x7A, 0, "bindsym --to-code F1 exec " + program},
-             Case{0x12, CarbonModifier::command, "bindsym --to-code Mod4+1 exec " + program},
+                  "bindcode Ctrl+Shift+65 exec " + program},
+             Case{0x7A, 0, "bindcode 67 exec " + program},
+             Case{0x12, CarbonModifier::command, "bindcode Mod4+10 exec " + program},
              // No position for the code: no line.
              Case{0xFFFF, CarbonModifier::command, std::nullopt},
          }) {

@@ -31,7 +31,7 @@ public:
     {
         program.writePrompt("greeting.md", roadPromptText);
         const bool bound = testSway().runCommand(
-            "bindsym --to-code Mod4+Mod1+p exec env XDG_RUNTIME_DIR=" +
+            "bindcode Mod4+Mod1+33 exec env XDG_RUNTIME_DIR=" +
             program.runtimeFolder().string() + " " + WordlarkProgram::path() + " --open");
         const bool floating = testSway().runCommand(
             "for_window [app_id=\"" + std::string(panelAppId) + "\"] floating enable");
@@ -149,6 +149,35 @@ TEST(WaylandLayoutTest, ThePanelTypesInTheLatinLayoutAndPutsTheUsersBack)
     road.keyboard.type("greeting");
     road.keyboard.press("Return");
 
+    EXPECT_TRUE(waitUntil([&] { return target.text() == roadPromptText; }))
+        << "the target holds \"" << target.text() << "\"";
+    EXPECT_TRUE(waitUntil([] { return testSway().activeLayout() == 1u; }));
+}
+
+// The binding README and the settings give holds the key's position: with
+// Russian active and sway configured for `ru,us` (sway translated a
+// `bindsym --to-code` key through that first layout and never fired under
+// Russian), it fires, and the panel types in the Latin layout. The test
+// keyboard types with the layouts the other way round, Latin first, since it
+// presses the keys of its first layout.
+TEST(WaylandLayoutTest, TheBindingFiresWhileANonLatinFirstLayoutIsActive)
+{
+    struct SwayLayouts {
+        SwayLayouts() { configured = testSway().runCommand("input * xkb_layout \"ru,us\""); }
+        ~SwayLayouts() { static_cast<void>(testSway().runCommand("input * xkb_layout us")); }
+        bool configured = false;
+    } swayLayouts;
+    ASSERT_TRUE(swayLayouts.configured);
+    WaylandRoad road("us,ru");
+    ASSERT_TRUE(road.started);
+    WaylandTargetWindow target(testSway(), Toolkit::qt, "wordlark.target");
+    ASSERT_TRUE(testSway().runCommand("input type:keyboard xkb_switch_layout 1"));
+    ASSERT_EQ(testSway().activeLayout(), 1u);
+
+    ASSERT_TRUE(road.openPanel()) << "focused: " << testSway().focusedAppId();
+    EXPECT_TRUE(waitUntil([] { return testSway().activeLayout() == 0u; }));
+    road.keyboard.type("greeting");
+    road.keyboard.press("Return");
     EXPECT_TRUE(waitUntil([&] { return target.text() == roadPromptText; }))
         << "the target holds \"" << target.text() << "\"";
     EXPECT_TRUE(waitUntil([] { return testSway().activeLayout() == 1u; }));

@@ -16,8 +16,8 @@ HotKeyPort::Result CompositorHotKey::registerHotKey(std::uint32_t, std::uint32_t
 std::optional<std::string> CompositorHotKey::compositorBinding(std::uint32_t keyCode,
                                                                std::uint32_t modifiers)
 {
-    const std::string keysym = m_keyNames.keysymName(keyCode);
-    if (keysym.empty())
+    const auto code = m_keyNames.keycode(keyCode);
+    if (!code)
         return std::nullopt;
     std::string combination;
     for (const auto& [bit, name] :
@@ -25,7 +25,8 @@ std::optional<std::string> CompositorHotKey::compositorBinding(std::uint32_t key
           std::pair{CarbonModifier::control, "Ctrl"}, std::pair{CarbonModifier::shift, "Shift"}})
         if ((modifiers & bit) != 0)
             combination += std::string(name) + "+";
-    return "bindsym --to-code " + combination + keysym + " exec " + programCommand() + " --open";
+    return "bindcode " + combination + std::to_string(*code) + " exec " + programCommand() +
+           " --open";
 }
 
 } // namespace wordlark::wayland

@@ -15,9 +15,11 @@ public:
 
     Result registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
                           std::function<void()> onPressed) override;
-    // "bindsym --to-code Mod4+Mod1+p exec wordlark --open" (--to-code: the
-    // key stays on its position under every layout, as shortcuts do); none
-    // for a key position without a name.
+    // "bindcode Mod4+Mod1+33 exec wordlark --open": the key position, as
+    // shortcuts are, which fires under every layout (sway translates a
+    // `bindsym --to-code` key through the first layout only, so with `ru,us`
+    // it never fired while Russian was active); none for a key position
+    // without a code.
     std::optional<std::string> compositorBinding(std::uint32_t keyCode,
                                                  std::uint32_t modifiers) override;
 

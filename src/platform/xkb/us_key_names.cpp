@@ -10,9 +10,16 @@ UsKeyNames::~UsKeyNames() = default;
 
 std::string UsKeyNames::keysymName(std::uint32_t virtualKeyCode) const
 {
+    const auto code = keycode(virtualKeyCode);
+    return code ? m_keymap->levelOneKeysymName(*code) : std::string();
+}
+
+std::optional<std::uint32_t> UsKeyNames::keycode(std::uint32_t virtualKeyCode) const
+{
     const auto keyName = VirtualKeyTable::keyName(virtualKeyCode);
-    const auto keycode = keyName && m_keymap ? m_keymap->keycode(*keyName) : std::nullopt;
-    return keycode ? m_keymap->levelOneKeysymName(*keycode) : std::string();
+    if (!keyName || !m_keymap)
+        return std::nullopt;
+    return m_keymap->keycode(*keyName);
 }
 
 } // namespace wordlark::xkb

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace wordlark::xkb {
@@ -20,6 +21,9 @@ public:
     // The name for a virtual key code (virtual_key_table.h); empty for a
     // position without one.
     std::string keysymName(std::uint32_t virtualKeyCode) const;
+    // The XKB key code of the position (33 for P), the same in every keymap
+    // built with the evdev rules; none for a position without one.
+    std::optional<std::uint32_t> keycode(std::uint32_t virtualKeyCode) const;
 
 private:
     std::unique_ptr<LayoutKeymap> m_keymap;
