@@ -6,6 +6,7 @@
 #include "gnome_shortcut_binding.h"
 #include "hot_key_service.h"
 #include "single_instance_service.h"
+#include "termination_signals.h"
 #include "tray_menu.h"
 
 #include <QApplication>
@@ -70,7 +71,7 @@ void perform(wordlark::AppDelegate& delegate, wordlark::DesktopPlatform& platfor
         delegate.showSettings();
         break;
     case Command::quit:
-        QApplication::quit();
+        delegate.quit();
         break;
     }
 }
@@ -173,8 +174,11 @@ int main(int argc, char** argv)
     wordlark::TrayMenu tray({
         .openPanel = [&delegate] { delegate.showCommandPanel(); },
         .showSettings = [&delegate] { delegate.showSettings(); },
-        .quit = [] { QApplication::quit(); },
+        .quit = [&delegate] { delegate.quit(); },
     });
+    // Ended from outside, Wordlark ends as Quit ends it.
+    const auto terminationSignals =
+        wordlark::TerminationSignals::install([&delegate](int) { delegate.quit(); });
     // The tray's tooltip says when the shortcut does not work.
     wordlark::HotKeyService& hotKey = delegate.controller().hotKeyService();
     const wordlark::Subscription hotKeyOutcomes =

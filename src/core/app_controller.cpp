@@ -98,4 +98,10 @@ void AppController::showSettings()
     m_settingsWindow->bringToFront();
 }
 
+void AppController::applicationWillTerminate()
+{
+    if (m_commandPanelController)
+        m_commandPanelController->dismiss();
+}
+
 } // namespace wordlark

@@ -39,6 +39,9 @@ public:
     void applicationDidFinishLaunching();
     void showCommandPanel();
     void showSettings();
+    // Before the program ends: an open panel is dismissed, so that the
+    // user's input source comes back.
+    void applicationWillTerminate();
 
     const std::optional<TargetApplication>& targetApplication() const
     {

@@ -41,6 +41,12 @@ void AppDelegate::showSettings()
     m_controller->showSettings();
 }
 
+void AppDelegate::quit()
+{
+    m_controller->applicationWillTerminate();
+    QCoreApplication::quit();
+}
+
 CommandPanelWindow* AppDelegate::commandPanelWindow() const
 {
     CommandPanelController* panel = m_controller->commandPanelController();

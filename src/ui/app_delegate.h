@@ -20,6 +20,10 @@ public:
     void applicationDidFinishLaunching();
     void showCommandPanel();
     void showSettings();
+    // Every way Wordlark ends (Quit, `wordlark --quit`, a termination
+    // signal): the panel goes as it always does, input source restored, then
+    // the event loop ends.
+    void quit();
 
     AppController& controller() const { return *m_controller; }
     // None before the window is first shown.

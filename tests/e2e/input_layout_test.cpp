@@ -8,7 +8,11 @@
 #include "wordlark_program.h"
 #include "x11_input_source.h"
 
+#include <csignal>
+#include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <initializer_list>
 #include <xcb/xtest.h>
 
@@ -132,6 +136,30 @@ TEST_F(InputLayoutTest, RussianAgainAfterTheWindowManagerClosesThePanel)
     EXPECT_TRUE(spinUntil([&] { return m_inputSource.currentSource() == russian; }));
     EXPECT_EQ(m_target->text(), "");
 }
+
+// A session logging out or a service manager stopping Wordlark while the
+// panel is open: it ends as Quit ends it, the user's layout back, the
+// command socket gone, exit status 0.
+class TerminationSignalTest : public InputLayoutTest, public testing::WithParamInterface<int> {};
+
+TEST_P(TerminationSignalTest, ASignalEndsWordlarkAsQuitDoes)
+{
+    openAndCompleteGre();
+    ASSERT_TRUE(std::filesystem::exists(m_wordlark.socketPath()));
+    ASSERT_EQ(::kill(m_wordlark.process().pid(), GetParam()), 0);
+
+    const auto status = m_wordlark.process().waitForExit(std::chrono::seconds(5));
+    ASSERT_TRUE(status.has_value()) << "still running";
+    EXPECT_TRUE(WIFEXITED(*status)) << "ended by the signal itself";
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    EXPECT_EQ(m_inputSource.currentSource(), russian);
+    EXPECT_TRUE(m_wordlark.waitForLogLine("input source restored"));
+    EXPECT_FALSE(std::filesystem::exists(m_wordlark.socketPath()));
+    EXPECT_EQ(m_target->text(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignalTest, testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) { return std::string(strsignal(info.param)); });
 
 } // namespace
 } // namespace wordlark::test
