@@ -2,6 +2,7 @@
 
 #include "app_logger.h"
 #include "compositor_hot_key.h"
+#include "dbus_notifications.h"
 #include "fallback_hot_key.h"
 #include "global_shortcuts_hot_key.h"
 #include "gnome_hot_key.h"
@@ -92,6 +93,7 @@ struct X11PortSet {
     x11::X11Keystroke keystroke;
     QtMainQueue mainQueue;
     QtFileOpener fileOpener;
+    DbusNotifications notifications;
     x11::X11InputSource layouts;
     // Fcitx 5 or IBus when one runs, else the keyboard groups above.
     input_method::InputMethodInputSource inputSource{layouts};
@@ -115,6 +117,7 @@ struct WaylandPortSet {
     wayland::WaylandAccessibility accessibility;
     QtMainQueue mainQueue;
     QtFileOpener fileOpener;
+    DbusNotifications notifications;
     std::unique_ptr<InputSourcePort> layouts;
     // Fcitx 5 or IBus when one runs, else the layouts above.
     input_method::InputMethodInputSource inputSource{*layouts};
@@ -140,6 +143,7 @@ struct KwinPortSet {
     wayland::KdeAccessibility accessibility;
     QtMainQueue mainQueue;
     QtFileOpener fileOpener;
+    DbusNotifications notifications;
     wayland::KdeLayoutsInputSource layouts;
     // Fcitx 5 or IBus when one runs, else KWin's layouts.
     input_method::InputMethodInputSource inputSource{layouts};
@@ -169,6 +173,7 @@ struct GnomePortSet {
     gnome::RemoteDesktopAccessibility accessibility;
     QtMainQueue mainQueue;
     QtFileOpener fileOpener;
+    DbusNotifications notifications;
     // GNOME offers no way to switch the input source.
     wayland::UnavailableInputSource layouts{
         "GNOME offers programs no way to switch the input source: the panel keeps the one in "
@@ -199,6 +204,7 @@ template <typename Set> PlatformPorts portsOf(Set& set)
         .inputSource = &set.inputSource,
         .hotKey = &set.hotKey,
         .keyMonitor = &set.keyMonitor,
+        .notifications = &set.notifications,
     };
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "port.h"
+#include "subscription.h"
 
+#include <chrono>
 #include <functional>
 
 namespace wordlark {
@@ -10,6 +12,10 @@ namespace wordlark {
 class MainQueuePort : public Port {
 public:
     virtual void post(std::function<void()> task) = 0;
+    // Runs the task on the main event loop once the delay has passed, never
+    // earlier, unless the subscription ends first.
+    [[nodiscard]] virtual Subscription postAfter(std::chrono::milliseconds delay,
+                                                 std::function<void()> task) = 0;
 };
 
 } // namespace wordlark

@@ -76,6 +76,19 @@ bool namedByUser(const std::string& windowClass)
 
 } // namespace
 
+std::string_view describe(PasteChord chord)
+{
+    switch (chord) {
+    case PasteChord::controlV:
+        return "Ctrl+V";
+    case PasteChord::controlShiftV:
+        return "Ctrl+Shift+V";
+    case PasteChord::shiftInsert:
+        return "Shift+Insert";
+    }
+    return {};
+}
+
 PasteChord PasteChordRule::chordFor(const std::optional<std::string>& windowClass) const
 {
     if (!windowClass || windowClass->empty())

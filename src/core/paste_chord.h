@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace wordlark {
 
@@ -16,6 +17,9 @@ enum class PasteChord {
     // selection too.
     shiftInsert,
 };
+
+// The chord as the user would name its keys ("Ctrl+Shift+V").
+std::string_view describe(PasteChord chord);
 
 // Which chord pastes the clipboard into a window of this class. Terminal
 // emulators are told by their class, case-insensitively, from a built-in table

@@ -74,5 +74,9 @@ KeyMonitorPort& Platform::keyMonitor()
 {
     return require(installed().keyMonitor, "key monitor");
 }
+NotificationPort& Platform::notifications()
+{
+    return require(installed().notifications, "notifications");
+}
 
 } // namespace wordlark

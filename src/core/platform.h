@@ -10,6 +10,7 @@ class InputSourcePort;
 class KeyMonitorPort;
 class KeystrokePort;
 class MainQueuePort;
+class NotificationPort;
 class Preferences;
 class WorkspacePort;
 
@@ -26,6 +27,7 @@ struct PlatformPorts {
     InputSourcePort* inputSource = nullptr;
     HotKeyPort* hotKey = nullptr;
     KeyMonitorPort* keyMonitor = nullptr;
+    NotificationPort* notifications = nullptr;
 };
 
 class Platform {
@@ -55,6 +57,7 @@ public:
     static InputSourcePort& inputSource();
     static HotKeyPort& hotKey();
     static KeyMonitorPort& keyMonitor();
+    static NotificationPort& notifications();
 };
 
 } // namespace wordlark

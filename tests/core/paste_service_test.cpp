@@ -88,21 +88,76 @@ TEST_F(PasteServiceTest, RegistersBeforeAskingSoAnImmediateReportIsNotLost)
 
 TEST_F(PasteServiceTest, ASecondPasteReplacesTheFirst)
 {
+    platform.enableLogging();
     service->paste(editor, "text");
     service->paste(browser, "text");
     platform.workspace.reportActivation(editor);
     EXPECT_EQ(platform.keystroke.pastes, 0);
     platform.workspace.reportActivation(browser);
     EXPECT_EQ(platform.keystroke.pastes, 1);
+    // The user pasted again: no need to tell them about the first.
+    EXPECT_TRUE(platform.notifications.shown.empty());
+    EXPECT_EQ(platform.logLines().front(), "paste dropped: replaced by a newer paste");
 }
 
-TEST_F(PasteServiceTest, ARefusedActivationDropsThePasteSilently)
+// A target that does not come back in time never gets the keys, however
+// late it comes: by then the clipboard may hold something else. The user is
+// told where the text is, and the log says why.
+TEST_F(PasteServiceTest, APasteWhoseTargetDoesNotComeBackIsDroppedAndTold)
 {
-    platform.workspace.acceptActivation = false;
+    platform.enableLogging();
     service->paste(editor, "text");
+    platform.mainQueue.advance(PasteService::activationBound - std::chrono::milliseconds(1));
+    EXPECT_TRUE(service->isWaiting());
+    EXPECT_TRUE(platform.notifications.shown.empty());
+
+    platform.mainQueue.advance(std::chrono::milliseconds(1));
     EXPECT_FALSE(service->isWaiting());
     platform.workspace.reportActivation(editor);
     EXPECT_EQ(platform.keystroke.pastes, 0);
+    ASSERT_EQ(platform.notifications.shown.size(), 1u);
+    EXPECT_NE(platform.notifications.shown[0].body.find("clipboard"), std::string::npos);
+    EXPECT_EQ(platform.logLines(),
+              std::vector<std::string>{"paste dropped: target did not come back"});
+}
+
+TEST_F(PasteServiceTest, APasteThatLandsInTimeLeavesNoDeadlineBehind)
+{
+    service->paste(editor, "text");
+    platform.mainQueue.advance(PasteService::activationBound / 2);
+    platform.workspace.reportActivation(editor);
+    EXPECT_EQ(platform.mainQueue.pendingTimers(), 0u);
+    platform.mainQueue.advance(PasteService::activationBound * 2);
+    EXPECT_EQ(platform.keystroke.pastes, 1);
+    EXPECT_TRUE(platform.notifications.shown.empty());
+}
+
+TEST_F(PasteServiceTest, ARefusedActivationDropsThePasteAndSaysSo)
+{
+    platform.enableLogging();
+    platform.workspace.acceptActivation = false;
+    service->paste(editor, "text");
+    EXPECT_FALSE(service->isWaiting());
+    EXPECT_EQ(platform.mainQueue.pendingTimers(), 0u);
+    platform.workspace.reportActivation(editor);
+    EXPECT_EQ(platform.keystroke.pastes, 0);
+    EXPECT_EQ(platform.notifications.shown.size(), 1u);
+    EXPECT_EQ(platform.logLines(),
+              std::vector<std::string>{"paste dropped: target could not be activated"});
+}
+
+// The log tells a delivered paste from a lost one: which keys went to which
+// window.
+TEST_F(PasteServiceTest, TheLogNamesTheChordAndTheTarget)
+{
+    platform.enableLogging();
+    platform.preferences.setString(PreferenceKeys::terminalWindowClasses, "Term");
+    service->paste(terminal, "text");
+    service->paste(editor, "text");
+    platform.workspace.reportActivation(editor);
+    EXPECT_EQ(platform.logLines(),
+              (std::vector<std::string>{"paste keys sent: Ctrl+Shift+V to Term",
+                                        "paste keys sent: Ctrl+V to Editor"}));
 }
 
 TEST_F(PasteServiceTest, APendingPasteDoesNotKeepTheServiceAlive)

@@ -26,6 +26,7 @@ FakePlatform::FakePlatform()
           .inputSource = &inputSource,
           .hotKey = &hotKey,
           .keyMonitor = &keyMonitor,
+          .notifications = &notifications,
       })
 {
 }

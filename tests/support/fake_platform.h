@@ -27,6 +27,7 @@ public:
     FakeInputSource inputSource;
     FakeHotKey hotKey;
     FakeKeyMonitor keyMonitor;
+    FakeNotifications notifications;
 
     const TemporaryFolder& home() const { return m_home; }
 

@@ -9,14 +9,18 @@
 #include "key_monitor_port.h"
 #include "keystroke_port.h"
 #include "main_queue_port.h"
+#include "notification_port.h"
 #include "workspace_port.h"
 
+#include <algorithm>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace wordlark::test {
@@ -121,6 +125,41 @@ public:
 class FakeMainQueue final : public MainQueuePort {
 public:
     void post(std::function<void()> task) override { tasks.push_back(std::move(task)); }
+    Subscription postAfter(std::chrono::milliseconds delay, std::function<void()> task) override
+    {
+        const auto timer = std::make_shared<Timer>(Timer{now + delay, std::move(task)});
+        m_timers.push_back(timer);
+        return Subscription([weakTimer = std::weak_ptr<Timer>(timer)] {
+            if (const auto cancelled = weakTimer.lock())
+                cancelled->task = nullptr;
+        });
+    }
+
+    // Lets time pass: runs every delayed task that falls due, in the order
+    // of their due times.
+    void advance(std::chrono::milliseconds duration)
+    {
+        const auto end = now + duration;
+        while (true) {
+            std::erase_if(m_timers, [](const auto& timer) { return !timer->task; });
+            const auto next = std::min_element(
+                m_timers.begin(), m_timers.end(),
+                [](const auto& a, const auto& b) { return a->due < b->due; });
+            if (next == m_timers.end() || (*next)->due > end)
+                break;
+            const auto timer = *next;
+            m_timers.erase(next);
+            now = timer->due;
+            std::exchange(timer->task, nullptr)();
+        }
+        now = end;
+    }
+    // Delayed tasks still to come.
+    std::size_t pendingTimers() const
+    {
+        return static_cast<std::size_t>(
+            std::count_if(m_timers.begin(), m_timers.end(), [](const auto& t) { return t->task; }));
+    }
 
     // Runs what is queued now, as the event loop's next turn would.
     void runPending()
@@ -132,6 +171,29 @@ public:
     }
 
     std::deque<std::function<void()>> tasks;
+    std::chrono::milliseconds now{0};
+
+private:
+    struct Timer {
+        std::chrono::milliseconds due;
+        std::function<void()> task;
+    };
+    std::vector<std::shared_ptr<Timer>> m_timers;
+};
+
+class FakeNotifications final : public NotificationPort {
+public:
+    struct Notification {
+        std::string summary;
+        std::string body;
+        bool operator==(const Notification&) const = default;
+    };
+    void notify(const std::string& summary, const std::string& body) override
+    {
+        shown.push_back({summary, body});
+    }
+
+    std::vector<Notification> shown;
 };
 
 class FakeFileOpener final : public FileOpenerPort {
