@@ -4,6 +4,8 @@
 
 #include "desktop_tools.h"
 #include "event_loop.h"
+#include "notification_server.h"
+#include "private_session_bus.h"
 #include "target_window_process.h"
 #include "tk_target_window.h"
 #include "wordlark_program.h"
@@ -200,6 +202,39 @@ TEST_F(PasteRoadTest, LineBreaksAndNonAsciiTextArriveByteForByte)
     enter("unicode", {"Return"});
 
     ASSERT_TRUE(spinUntil([&] { return target.text() == prompt; })) << target.text();
+}
+
+// The target went away while the panel was open (hidden to the tray, say):
+// after the bound nothing is typed, however late the window comes back, and
+// the user is told the text is on the clipboard.
+TEST_F(PasteRoadTest, APasteWhoseWindowDoesNotComeBackIsDroppedAndTold)
+{
+    PrivateSessionBus bus;
+    NotificationServer notifications;
+    m_wordlark.writePrompt("greeting.md", "Hello");
+    TargetWindowProcess target("GoneTarget");
+    ASSERT_TRUE(m_wordlark.start());
+
+    openPanel();
+    typeText("greeting");
+    runTool({"xdotool", "windowunmap", std::to_string(target.windowId())});
+    pressKeys("Return");
+
+    EXPECT_TRUE(m_wordlark.waitForLogLine("paste dropped: target did not come back"))
+        << joined(m_wordlark.logLines());
+    ASSERT_TRUE(notifications.waitForNotifications());
+    EXPECT_NE(notifications.received().front().body.find("clipboard"), std::string::npos);
+    EXPECT_TRUE(m_wordlark.waitForLogLine("run succeeded: greeting"));
+
+    runTool({"xdotool", "windowmap", "--sync", std::to_string(target.windowId())});
+    runTool({"xdotool", "windowactivate", "--sync", std::to_string(target.windowId())});
+    typeText("z");
+    ASSERT_TRUE(spinUntil([&] { return !target.text().empty(); }));
+    EXPECT_EQ(target.text(), "z") << "only the key typed after it came back";
+    const Lines lines = m_wordlark.logLines();
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("paste keys sent");
+    })) << joined(lines);
 }
 
 TEST_F(PasteRoadTest, PastesIntoATkWindow)
