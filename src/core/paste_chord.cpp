@@ -19,10 +19,12 @@ struct Terminal {
     PasteChord chord;
 };
 
-// Each row was tried with the terminal itself: the chord that pastes the
-// clipboard there by default. xterm and urxvt have none; their Shift+Insert
-// pastes the primary selection.
-constexpr std::array<Terminal, 17> terminals{{
+// Each row was tried with the terminal itself, or taken from its own
+// documentation where Debian does not package it (WezTerm, Ghostty,
+// Contour): the chord that pastes the clipboard there by default. xterm and
+// urxvt have none; their Shift+Insert pastes the primary selection. Names are
+// X11 classes and, for native Wayland windows, app_ids.
+constexpr std::array<Terminal, 31> terminals{{
     {"xterm", PasteChord::shiftInsert},
     {"urxvt", PasteChord::shiftInsert},
     {"gnome-terminal", PasteChord::controlShiftV},
@@ -37,10 +39,25 @@ constexpr std::array<Terminal, 17> terminals{{
     {"kitty", PasteChord::controlShiftV},
     {"alacritty", PasteChord::controlShiftV},
     {"st-256color", PasteChord::controlShiftV},
-    // Three of them as native Wayland windows, named by their app_id.
+    {"terminology", PasteChord::controlShiftV},
+    {"guake", PasteChord::controlShiftV},
+    {"tilda", PasteChord::controlShiftV},
+    {"yakuake", PasteChord::controlShiftV},
+    // Its Shift+Insert types an escape sequence instead of pasting.
+    {"cool-retro-term", PasteChord::controlShiftV},
+    {"contour", PasteChord::controlShiftV},
+    {"org.wezfurlong.wezterm", PasteChord::controlShiftV},
+    {"com.mitchellh.ghostty", PasteChord::controlShiftV},
+    // Native Wayland windows, by their app_id.
+    {"foot", PasteChord::controlShiftV},
+    {"footclient", PasteChord::controlShiftV},
     {"org.kde.konsole", PasteChord::controlShiftV},
+    {"org.kde.yakuake", PasteChord::controlShiftV},
+    {"gnome-terminal-server", PasteChord::controlShiftV},
     {"org.gnome.terminal", PasteChord::controlShiftV},
     {"com.gexperts.tilix", PasteChord::controlShiftV},
+    {"cool-retro-term.cool-retro-term", PasteChord::controlShiftV},
+    {"org.contourterminal.contour", PasteChord::controlShiftV},
 }};
 
 std::string folded(std::string_view text)
