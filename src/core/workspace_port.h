@@ -5,6 +5,7 @@
 #include "target_application.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace wordlark {
@@ -29,6 +30,21 @@ public:
     virtual bool reportsActivations() = 0;
     // Whether the window (or one inside it) holds the keyboard focus now.
     virtual bool holdsKeyboard(std::uint64_t windowId) = 0;
+    // Whether targets come with their window class (X11's WM_CLASS, a
+    // Wayland app_id). Where the desktop tells nothing of other programs'
+    // windows, no target has one, and none is told by it.
+    virtual bool tellsWindowClasses() { return true; }
+    // Calls back on the main thread once the target has handled every event
+    // the desktop sent it before this call, the clipboard's change of owner
+    // among them; nothing once the subscription has ended. Where the desktop
+    // offers no way to ask, the call back comes inside the call.
+    [[nodiscard]] virtual Subscription whenCaughtUp(const TargetApplication& target,
+                                                    std::function<void()> done)
+    {
+        static_cast<void>(target);
+        done();
+        return {};
+    }
 };
 
 } // namespace wordlark

@@ -1,6 +1,6 @@
 // The paste lands in every kind of window the user works in: Qt and Tk text
-// fields, xterm (which pastes the primary selection), a VTE terminal and
-// Alacritty (Ctrl+Shift+V), under openbox, under KWin with strict
+// fields, xterm (which pastes the primary selection), VTE terminals (sakura,
+// GNOME Terminal) and Alacritty (Ctrl+Shift+V), under openbox, under KWin with strict
 // focus-stealing prevention, and without any window manager at all; and the
 // panel gets the keyboard under KWin at Extreme, xfwm4 and metacity.
 
@@ -71,6 +71,7 @@ public:
              [this] {
                  return m_terminal->text();
              }},
+            gnomeTerminal(),
         };
         if (qtOnly)
             rows.resize(1);
@@ -87,6 +88,23 @@ public:
         return rows;
     }
 
+    // It ignores its paste keys until it has read the clipboard's new
+    // owner's formats.
+    Target gnomeTerminal()
+    {
+        return {"GNOME Terminal",
+                [this] {
+                    if (!m_gnomeTerminalServer)
+                        m_gnomeTerminalServer = std::make_unique<GnomeTerminalServer>();
+                    m_terminal =
+                        std::make_unique<TerminalTarget>(TerminalTarget::Kind::gnomeTerminal);
+                    return m_terminal->windowId();
+                },
+                [this] {
+                    return m_terminal->text();
+                }};
+    }
+
     void close()
     {
         m_qt.reset();
@@ -95,6 +113,7 @@ public:
     }
 
 private:
+    std::unique_ptr<GnomeTerminalServer> m_gnomeTerminalServer;
     std::unique_ptr<TargetWindowProcess> m_qt;
     std::unique_ptr<TkTargetWindow> m_tk;
     std::unique_ptr<TerminalTarget> m_terminal;
@@ -121,7 +140,12 @@ protected:
                              bool qtOnly = false)
     {
         ASSERT_TRUE(m_wordlark.start());
-        for (const Target& target : m_targets.targets(withAlacritty, qtOnly)) {
+        pasteInto(m_targets.targets(withAlacritty, qtOnly), focus, holdShift);
+    }
+
+    void pasteInto(const std::vector<Target>& targets, Focus focus, bool holdShift = false)
+    {
+        for (const Target& target : targets) {
             SCOPED_TRACE(target.name);
             const std::string window = std::to_string(target.start());
             ASSERT_NE(window, "0");
@@ -170,6 +194,18 @@ protected:
 TEST_F(TerminalPasteTest, UnderOpenbox)
 {
     pasteIntoEachTarget(Focus::windowManager, true);
+}
+
+// Fresh windows of one GNOME Terminal server, one after the other: each gets
+// its paste (about one in three came out empty while the keys could overtake
+// the terminal's reading of the clipboard's formats).
+TEST_F(TerminalPasteTest, EveryFreshGnomeTerminalWindowGetsItsPaste)
+{
+    ASSERT_TRUE(m_wordlark.start());
+    std::vector<Target> rows;
+    for (int window = 0; window < 8; ++window)
+        rows.push_back(m_targets.gnomeTerminal());
+    pasteInto(rows, Focus::windowManager);
 }
 
 TEST_F(TerminalPasteTest, UnderOpenboxWithShiftHeldByTheUser)

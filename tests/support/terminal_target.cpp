@@ -2,6 +2,8 @@
 
 #include "event_loop.h"
 
+#include <csignal>
+#include <stdexcept>
 #include <vector>
 
 namespace wordlark::test {
@@ -10,6 +12,9 @@ TerminalTarget::TerminalTarget(Kind kind) : m_file(m_folder.path() / "typed")
 {
     const std::string shellCommand = "cat > '" + m_file.string() + "'";
     std::vector<std::string> command;
+    // Windows are found by their process, or where the server owns them by a
+    // title of their own.
+    std::vector<std::string> search = {"--pid"};
     switch (kind) {
     case Kind::xterm:
         command = {"xterm", "-e", "sh", "-c", shellCommand};
@@ -24,14 +29,32 @@ TerminalTarget::TerminalTarget(Kind kind) : m_file(m_folder.path() / "typed")
         command = {"alacritty", "-e", "sh", "-c", shellCommand};
         m_windowClass = "Alacritty";
         break;
+    case Kind::gnomeTerminal: {
+        const std::string title = "wordlark-target-" + m_folder.path().filename().string();
+        command = {"env",
+                   "LANG=C.UTF-8",
+                   "gnome-terminal",
+                   "--wait",
+                   "--",
+                   "sh",
+                   "-c",
+                   "printf '\\033]0;" + title + "\\007'; echo $$ > '" +
+                       (m_folder.path() / "pid").string() + "'; exec " + shellCommand};
+        m_windowClass = "Gnome-terminal";
+        search = {"--name", title};
+        break;
+    }
     }
     m_process = std::make_unique<ChildProcess>(command);
+    if (search.front() == "--pid")
+        search.push_back(std::to_string(m_process->pid()));
     // Some terminals map a window and replace it while they start: the window
     // counts once it is still the one found a moment later.
     // By process: several terminals of one kind may be open.
     const auto find = [&] {
-        const auto found = runCommand(
-            {"xdotool", "search", "--onlyvisible", "--pid", std::to_string(m_process->pid())});
+        std::vector<std::string> argv = {"xdotool", "search", "--onlyvisible"};
+        argv.insert(argv.end(), search.begin(), search.end());
+        const auto found = runCommand(argv);
         return found.output.empty() ? 0u : static_cast<std::uint32_t>(std::stoul(found.output));
     };
     spinUntil(
@@ -44,9 +67,34 @@ TerminalTarget::TerminalTarget(Kind kind) : m_file(m_folder.path() / "typed")
         std::chrono::seconds(20));
 }
 
+TerminalTarget::~TerminalTarget()
+{
+    // Ending the client leaves GNOME Terminal's window open: end what runs
+    // in it, which closes it.
+    const std::string shell = readFile(m_folder.path() / "pid");
+    if (!shell.empty())
+        ::kill(static_cast<pid_t>(std::stol(shell)), SIGTERM);
+}
+
 TargetApplication TerminalTarget::application() const
 {
     return {.windowId = m_windowId, .processId = 0, .windowClass = m_windowClass};
+}
+
+GnomeTerminalServer::GnomeTerminalServer() : m_bus(std::make_unique<PrivateSessionBus>())
+{
+    m_server = std::make_unique<ChildProcess>(std::vector<std::string>{
+        "env", "GSETTINGS_BACKEND=memory", "LANG=C.UTF-8", "NO_AT_BRIDGE=1",
+        "/usr/libexec/gnome-terminal-server"});
+    if (runCommand({"gdbus", "wait", "--session", "--timeout", "20", "org.gnome.Terminal"})
+            .exitCode != 0)
+        throw std::runtime_error("GNOME Terminal's server did not start");
+}
+
+GnomeTerminalServer::~GnomeTerminalServer()
+{
+    m_server.reset();
+    m_bus.reset();
 }
 
 } // namespace wordlark::test

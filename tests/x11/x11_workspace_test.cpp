@@ -6,6 +6,7 @@
 #include "window_reader.h"
 #include "x11_test_main.h"
 #include "x11_workspace.h"
+#include "subscription.h"
 #include "xcb_reply.h"
 
 #include <gtest/gtest.h>
@@ -55,17 +56,25 @@ std::uint32_t rootEventMask()
 }
 
 // A top-level window with no _NET_WM_PID and no WM_CLASS, on a connection of
-// its own, as an old or minimal X client would make it.
+// its own, as an old or minimal X client would make it. It reads no events,
+// so it answers nothing: told that it takes pings, it is a hung program.
 class BareWindow {
 public:
-    BareWindow() : m_connection(xcb_connect(nullptr, nullptr))
+    explicit BareWindow(bool listsPing = false) : m_connection(xcb_connect(nullptr, nullptr))
     {
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
         m_window = xcb_generate_id(m_connection);
         xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 100,
                           100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        if (listsPing) {
+            const xcb_atom_t ping = qt().atom("_NET_WM_PING");
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window,
+                                qt().atom("WM_PROTOCOLS"), XCB_ATOM_ATOM, 32, 1, &ping);
+        }
         xcb_map_window(m_connection, m_window);
-        xcb_flush(m_connection);
+        // A round trip: the server has made the window before anyone asks.
+        const XcbReply<xcb_get_input_focus_reply_t> sync(xcb_get_input_focus_reply(
+            m_connection, xcb_get_input_focus(m_connection), nullptr));
     }
     ~BareWindow() { xcb_disconnect(m_connection); }
     BareWindow(const BareWindow&) = delete;
@@ -226,14 +235,41 @@ TEST_F(X11WorkspaceTest, ActivateRefusesAWindowThatIsGone)
     EXPECT_TRUE(reports.empty());
 }
 
-TEST_F(X11WorkspaceTest, AddsPropertyChangesToQtsRootEventMaskWithoutDroppingQtsBits)
+TEST_F(X11WorkspaceTest, AddsItsEventsToQtsRootEventMaskWithoutDroppingQtsBits)
 {
-    // The fixture's workspace already added its bit; a second one must keep
+    // The fixture's workspace already added its bits; a second one must keep
     // everything that is there.
+    const std::uint32_t own = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     const std::uint32_t before = rootEventMask();
     X11Workspace another(qt());
-    EXPECT_EQ(rootEventMask(), before | XCB_EVENT_MASK_PROPERTY_CHANGE);
-    EXPECT_NE(before & ~XCB_EVENT_MASK_PROPERTY_CHANGE, 0u) << "Qt selects events on the root too";
+    EXPECT_EQ(rootEventMask(), before | own);
+    EXPECT_NE(before & ~own, 0u) << "Qt selects events on the root too";
+}
+
+// A target has caught up once it answered a ping sent after the clipboard
+// changed hands; one that takes no pings has nothing to catch up with, and
+// one that never answers is never taken as caught up.
+TEST_F(X11WorkspaceTest, ATargetCatchesUpWhenItAnswersAPing)
+{
+    TargetWindowProcess answering("PingTarget");
+    bool caughtUp = false;
+    const Subscription waiting =
+        m_workspace.whenCaughtUp(answering.application(), [&] { caughtUp = true; });
+    EXPECT_FALSE(caughtUp) << "a Qt window takes pings: the answer comes later";
+    EXPECT_TRUE(test::spinUntil([&] { return caughtUp; }, 5s));
+
+    BareWindow withoutPings;
+    bool atOnce = false;
+    const Subscription none = m_workspace.whenCaughtUp(
+        {.windowId = withoutPings.id(), .processId = 0, .windowClass = {}}, [&] { atOnce = true; });
+    EXPECT_TRUE(atOnce);
+
+    BareWindow hung(true);
+    bool hungCaughtUp = false;
+    Subscription hungWait = m_workspace.whenCaughtUp(
+        {.windowId = hung.id(), .processId = 0, .windowClass = {}}, [&] { hungCaughtUp = true; });
+    test::spinFor(300ms);
+    EXPECT_FALSE(hungCaughtUp);
 }
 
 // Starts openbox again when a test that stopped it ends.

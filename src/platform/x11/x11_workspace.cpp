@@ -4,6 +4,7 @@
 #include "xcb_reply.h"
 
 #include <QMetaObject>
+#include <algorithm>
 
 namespace wordlark::x11 {
 
@@ -23,6 +24,7 @@ bool fitsWindowId(std::uint64_t id)
 X11Workspace::X11Workspace(X11Display& display)
     : m_display(display), m_netActiveWindow(display.atom("_NET_ACTIVE_WINDOW")),
       m_netSupportingWmCheck(display.atom("_NET_SUPPORTING_WM_CHECK")),
+      m_wmProtocols(display.atom("WM_PROTOCOLS")), m_netWmPing(display.atom("_NET_WM_PING")),
       m_windows(display.connection(), display.atom("_NET_WM_PID")),
       m_events(display.subscribeEvents(
           [this](const xcb_generic_event_t& event) { return handleEvent(event); }))
@@ -30,15 +32,20 @@ X11Workspace::X11Workspace(X11Display& display)
     xcb_connection_t* connection = display.connection();
     const xcb_window_t root = display.root();
     // The root's event mask is per client and Qt has its own bits there: add
-    // PropertyChange to them instead of replacing them.
+    // PropertyChange (activations) and SubstructureNotify (pongs) to them
+    // instead of replacing them.
     const XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
         connection, xcb_get_window_attributes(connection, root), nullptr));
     if (attributes) {
-        const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
+        const std::uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE |
+                                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         const XcbReply<xcb_generic_error_t> error(xcb_request_check(
             connection,
             xcb_change_window_attributes_checked(connection, root, XCB_CW_EVENT_MASK, &mask)));
-        static_cast<void>(error); // without the events there are no reports, nothing worse
+        // Without the events there are no reports and no pongs, nothing worse.
+        m_hearsPongs = !error;
+        m_substructureOwn =
+            !error && (attributes->your_event_mask & XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY) == 0;
     }
     m_lastActive = m_windows.windowProperty(root, m_netActiveWindow).value_or(XCB_WINDOW_NONE);
 }
@@ -95,6 +102,58 @@ bool X11Workspace::holdsKeyboard(std::uint64_t windowId)
     if (!focus || focus->focus == XCB_WINDOW_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT)
         return false;
     return focus->focus == windowId || m_windows.topLevel(focus->focus) == windowId;
+}
+
+Subscription X11Workspace::whenCaughtUp(const TargetApplication& target,
+                                        std::function<void()> done)
+{
+    const auto window = static_cast<xcb_window_t>(target.windowId);
+    if (!m_hearsPongs || !fitsWindowId(target.windowId) || !takesPings(window)) {
+        done();
+        return {};
+    }
+    // The time tells this ping from the window manager's own.
+    const xcb_timestamp_t time = m_display.serverTime();
+    if (time == XCB_CURRENT_TIME || !sendPing(window, time)) {
+        done();
+        return {};
+    }
+    return m_pongs.add(
+        [window, time, done = std::move(done)](xcb_window_t from, xcb_timestamp_t answered) {
+            if (from == window && answered == time)
+                done();
+        });
+}
+
+bool X11Workspace::takesPings(xcb_window_t window) const
+{
+    xcb_connection_t* connection = m_display.connection();
+    const XcbReply<xcb_get_property_reply_t> protocols(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, m_wmProtocols, XCB_ATOM_ATOM, 0, 64),
+        nullptr));
+    if (!protocols || protocols->format != 32)
+        return false;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(protocols.get()));
+    const auto count = static_cast<std::size_t>(xcb_get_property_value_length(protocols.get())) /
+                       sizeof(xcb_atom_t);
+    return std::find(atoms, atoms + count, m_netWmPing) != atoms + count;
+}
+
+bool X11Workspace::sendPing(xcb_window_t window, xcb_timestamp_t time)
+{
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = m_wmProtocols;
+    message.data.data32[0] = m_netWmPing;
+    message.data.data32[1] = time;
+    message.data.data32[2] = window;
+    const XcbReply<xcb_generic_error_t> error(xcb_request_check(
+        m_display.connection(),
+        xcb_send_event_checked(m_display.connection(), 0, window, XCB_EVENT_MASK_NO_EVENT,
+                               reinterpret_cast<const char*>(&message))));
+    return !error;
 }
 
 bool X11Workspace::windowManagerPresent() const
@@ -161,12 +220,42 @@ bool X11Workspace::focusDirectly(xcb_window_t window)
 
 bool X11Workspace::handleEvent(const xcb_generic_event_t& event)
 {
-    if ((event.response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+    switch (event.response_type & 0x7f) {
+    case XCB_PROPERTY_NOTIFY: {
         const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
         if (notify.window == m_display.root() && notify.atom == m_netActiveWindow)
             followActiveWindow();
+        return false; // Qt watches the same property changes
     }
-    return false; // Qt watches the same property changes
+    case XCB_CLIENT_MESSAGE: {
+        const auto& message = reinterpret_cast<const xcb_client_message_event_t&>(event);
+        if (message.window == m_display.root() && message.type == m_wmProtocols &&
+            message.format == 32 && message.data.data32[0] == m_netWmPing) {
+            const xcb_window_t from = message.data.data32[2];
+            const xcb_timestamp_t time = message.data.data32[1];
+            QMetaObject::invokeMethod(
+                &m_reportContext, [this, from, time] { m_pongs.notify(from, time); },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+    case XCB_CREATE_NOTIFY:
+    case XCB_DESTROY_NOTIFY:
+    case XCB_UNMAP_NOTIFY:
+    case XCB_MAP_NOTIFY:
+    case XCB_REPARENT_NOTIFY:
+    case XCB_CONFIGURE_NOTIFY:
+    case XCB_GRAVITY_NOTIFY:
+    case XCB_CIRCULATE_NOTIFY: {
+        // Each begins with the window it was reported on and the one it is
+        // about; Qt would take the root's own as changes of the screen.
+        const auto& notify = reinterpret_cast<const xcb_unmap_notify_event_t&>(event);
+        return m_substructureOwn && notify.event == m_display.root() &&
+               notify.window != m_display.root();
+    }
+    default:
+        return false;
+    }
 }
 
 void X11Workspace::followActiveWindow()

@@ -17,6 +17,15 @@ class X11Display;
 //
 // Reports always come on a later turn of the GUI event loop, never inside the
 // call or event that caused them.
+//
+// A target has caught up once it answers a _NET_WM_PING sent after
+// everything else: toolkits answer it in turn with their other events, so the
+// requests it made for those (a clipboard client asking the new owner for its
+// formats) reached the server, and Wordlark's answers to them went out,
+// before the pong is read. A window that does not take pings counts as
+// caught up at once. Pongs go to the root, where only clients that select its
+// substructure's events hear them; those events are kept from Qt unless it
+// asked for them itself.
 class X11Workspace final : public WorkspacePort {
 public:
     explicit X11Workspace(X11Display& display);
@@ -28,12 +37,16 @@ public:
     ObserverList<const TargetApplication&>& activations() override { return m_activations; }
     bool reportsActivations() override { return windowManagerPresent(); }
     bool holdsKeyboard(std::uint64_t windowId) override;
+    Subscription whenCaughtUp(const TargetApplication& target,
+                              std::function<void()> done) override;
 
 private:
     bool windowManagerPresent() const;
     std::optional<xcb_window_t> activeWindow() const;
     bool requestActivation(xcb_window_t window);
     bool focusDirectly(xcb_window_t window);
+    bool takesPings(xcb_window_t window) const;
+    bool sendPing(xcb_window_t window, xcb_timestamp_t time);
     bool handleEvent(const xcb_generic_event_t& event);
     void followActiveWindow();
     void report(const TargetApplication& application);
@@ -41,6 +54,13 @@ private:
     X11Display& m_display;
     xcb_atom_t m_netActiveWindow;
     xcb_atom_t m_netSupportingWmCheck;
+    xcb_atom_t m_wmProtocols;
+    xcb_atom_t m_netWmPing;
+    // Whether pongs reach Wordlark, and whether the root's substructure
+    // events are Wordlark's alone, not Qt's.
+    bool m_hearsPongs = false;
+    bool m_substructureOwn = false;
+    ObserverList<xcb_window_t, xcb_timestamp_t> m_pongs;
     WindowReader m_windows;
     xcb_window_t m_lastActive = XCB_WINDOW_NONE;
     ObserverList<const TargetApplication&> m_activations;
