@@ -5,7 +5,6 @@
 #include "keystroke_port.h"
 #include "main_queue_port.h"
 #include "notification_port.h"
-#include "paste_chord.h"
 #include "platform.h"
 #include "workspace_port.h"
 
@@ -14,8 +13,8 @@ namespace wordlark {
 namespace {
 
 constexpr const char* droppedSummary = "Wordlark did not paste";
-constexpr const char* droppedBody =
-    "The window to paste into did not come back. The text is on the clipboard: paste it by hand.";
+constexpr const char* droppedBody = "The window you came from did not come back in time. The "
+                                    "text is on the clipboard: paste it there by hand.";
 
 } // namespace
 
@@ -24,62 +23,83 @@ std::shared_ptr<PasteService> PasteService::create()
     return std::shared_ptr<PasteService>(new PasteService());
 }
 
-void PasteService::paste(const TargetApplication& target, std::string text)
+void PasteService::paste(const TargetApplication& target, const std::string& text)
 {
+    if (isWaiting())
+        drop("replaced by a newer paste", false);
+    const PasteChord chord = chordFor(target);
+    if (chord == PasteChord::shiftInsert)
+        Platform::clipboard().setSelectionText(text);
+
+    m_deadline = Platform::mainQueue().postAfter(activationBound, [weakSelf = weak_from_this()] {
+        if (const auto self = weakSelf.lock())
+            self->drop(self->m_catchUp ? "target did not answer" : "target did not come back",
+                       true);
+    });
+
     WorkspacePort& workspace = Platform::workspace();
     if (workspace.isActive(target)) {
         // A window manager reports nothing for a window that is already in
         // front, so waiting would never end.
-        sendPasteKeystroke(target, text);
+        sendOnceCaughtUp(target, chord);
         return;
     }
 
-    if (isWaiting())
-        drop("replaced by a newer paste", false);
-
     // Register before asking: the activation may be reported at once.
-    m_activationObserver =
-        workspace.activations().add([weakSelf = weak_from_this(), target,
-                                     text = std::move(text)](const TargetApplication& activated) {
+    m_activationObserver = workspace.activations().add(
+        [weakSelf = weak_from_this(), target, chord](const TargetApplication& activated) {
             if (!activated.isSameApplication(target))
                 return;
+            if (const auto self = weakSelf.lock()) {
+                self->m_activationObserver.reset();
+                self->sendOnceCaughtUp(target, chord);
+            }
+        });
+    if (!workspace.activate(target))
+        drop("target could not be activated", true);
+}
+
+void PasteService::sendOnceCaughtUp(const TargetApplication& target, PasteChord chord)
+{
+    // The clipboard changed owner just before: the target may still be
+    // reading the new owner's formats, and GNOME Terminal ignores its paste
+    // keys until it has them.
+    m_catchUp = Platform::workspace().whenCaughtUp(
+        target, [weakSelf = weak_from_this(), target, chord] {
             const auto self = weakSelf.lock();
             if (!self)
                 return;
-            // The copy outlives the observer, which ends here.
-            const std::string pasted = text;
-            self->m_activationObserver.reset();
+            self->m_catchUp.reset();
             self->m_deadline.reset();
-            sendPasteKeystroke(target, pasted);
-        });
-
-    if (!workspace.activate(target)) {
-        drop("target could not be activated", true);
-        return;
-    }
-    if (isWaiting())
-        m_deadline = Platform::mainQueue().postAfter(activationBound, [weakSelf = weak_from_this()] {
-            if (const auto self = weakSelf.lock())
-                self->drop("target did not come back", true);
+            sendPasteKeystroke(target, chord);
         });
 }
 
 void PasteService::drop(std::string_view reason, bool tellUser)
 {
     m_activationObserver.reset();
+    m_catchUp.reset();
     m_deadline.reset();
     AppLogger::shared().log("paste dropped: " + std::string(reason));
     if (tellUser)
         Platform::notifications().notify(droppedSummary, droppedBody);
 }
 
-void PasteService::sendPasteKeystroke(const TargetApplication& target, const std::string& text)
+PasteChord PasteService::chordFor(const TargetApplication& target)
 {
-    KeystrokePort& keystroke = Platform::keystroke();
-    const PasteChord chord = keystroke.typeableChord(PasteChordRule().chordFor(target.windowClass));
-    if (chord == PasteChord::shiftInsert)
-        Platform::clipboard().setSelectionText(text);
-    keystroke.sendPaste(chord);
+    // Where the desktop does not say what the target is (GNOME), Shift+Insert
+    // with the text in both the clipboard and the primary selection pastes
+    // alike in text fields (which read the clipboard) and in terminals (which
+    // read the selection).
+    const PasteChord wanted = Platform::workspace().tellsWindowClasses()
+                                  ? PasteChordRule().chordFor(target.windowClass)
+                                  : PasteChord::shiftInsert;
+    return Platform::keystroke().typeableChord(wanted);
+}
+
+void PasteService::sendPasteKeystroke(const TargetApplication& target, PasteChord chord)
+{
+    Platform::keystroke().sendPaste(chord);
     AppLogger::shared().log("paste keys sent: " + std::string(describe(chord)) + " to " +
                             target.windowClass.value_or("a window of unknown class"));
 }

@@ -1,20 +1,23 @@
 #pragma once
 
 #include "observer_list.h"
+#include "paste_chord.h"
 #include "target_application.h"
 
 #include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace wordlark {
 
 // Brings the target application to the front and, once the desktop reports it
-// active, posts one paste keystroke there: the chord that pastes in a window
-// of its class. A target that does not come back within a bound gets
-// nothing: the paste is dropped, logged, and the user told that the text
-// waits on the clipboard. Keys typed into a window long after the user left
-// it would paste whatever the clipboard holds by then.
+// active and it has caught up with the clipboard's new owner, posts one paste
+// keystroke there: the chord that pastes in a window of its class. A target
+// that does not get that far within a bound gets nothing: the paste is
+// dropped, logged, and the user told that the text waits on the clipboard.
+// Keys typed into a window long after the user left it would paste whatever
+// the clipboard holds by then.
 class PasteService : public std::enable_shared_from_this<PasteService> {
 public:
     // Well above the slowest activation measured on the window managers and
@@ -27,25 +30,34 @@ public:
     PasteService(const PasteService&) = delete;
     PasteService& operator=(const PasteService&) = delete;
 
-    // Returns at once. The keystroke is posted inside the call when the target
-    // is already active, else later on the main thread. The text is what the
-    // clipboard holds; a chord that pastes the primary selection gets it there
-    // too, just before it is sent.
-    void paste(const TargetApplication& target, std::string text);
+    // Returns at once; the keystroke follows on the main thread. A paste
+    // still waiting is replaced. The text is what the clipboard holds; a
+    // chord that pastes the primary selection gets it there too, inside the
+    // call: a Wayland compositor takes a selection only from the program
+    // that holds the keyboard, as the panel still does then.
+    void paste(const TargetApplication& target, const std::string& text);
 
     // Whether a paste is waiting for its target.
-    bool isWaiting() const { return static_cast<bool>(m_activationObserver); }
+    bool isWaiting() const { return static_cast<bool>(m_deadline); }
 
 private:
     PasteService() = default;
 
+    // The target is in front: the keys go once it has caught up.
+    void sendOnceCaughtUp(const TargetApplication& target, PasteChord chord);
     // Ends the wait without a keystroke; the user hears of it unless a newer
     // paste took its place.
     void drop(std::string_view reason, bool tellUser);
-    static void sendPasteKeystroke(const TargetApplication& target, const std::string& text);
+    // The chord that pastes in the target, as the keymap can type it.
+    static PasteChord chordFor(const TargetApplication& target);
+    static void sendPasteKeystroke(const TargetApplication& target, PasteChord chord);
 
-    Subscription m_activationObserver;
+    // Present while a paste waits; its end drops the paste.
     Subscription m_deadline;
+    // Present while the paste waits for the target's activation...
+    Subscription m_activationObserver;
+    // ...then for the target to catch up.
+    Subscription m_catchUp;
 };
 
 } // namespace wordlark

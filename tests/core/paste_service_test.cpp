@@ -28,15 +28,52 @@ TEST_F(PasteServiceTest, AnActiveTargetGetsTheKeystrokeDuringTheCall)
     EXPECT_TRUE(platform.workspace.activationRequests.empty());
 }
 
-TEST_F(PasteServiceTest, AnActiveTargetLeavesAPendingPasteInPlace)
+// A paste still waiting for another window would land there long after the
+// user moved on: the newer one takes its place.
+TEST_F(PasteServiceTest, APasteIntoTheActiveTargetReplacesOneStillWaiting)
 {
     service->paste(browser, "text");
     platform.workspace.frontmost = editor;
     service->paste(editor, "text");
     EXPECT_EQ(platform.keystroke.pastes, 1);
-    EXPECT_TRUE(service->isWaiting());
+    EXPECT_FALSE(service->isWaiting());
     platform.workspace.reportActivation(browser);
+    EXPECT_EQ(platform.keystroke.pastes, 1);
+}
+
+// The clipboard has just changed owner: the keys wait until the target has
+// caught up with that (GNOME Terminal ignores its paste keys until it has read
+// the new owner's formats), whether it was in front already or came back.
+TEST_F(PasteServiceTest, TheKeysWaitUntilTheTargetHasCaughtUp)
+{
+    platform.workspace.catchUpAtOnce = false;
+    platform.workspace.frontmost = editor;
+    service->paste(editor, "text");
+    EXPECT_EQ(platform.keystroke.pastes, 0);
+    EXPECT_TRUE(service->isWaiting());
+    platform.workspace.catchUp();
+    EXPECT_EQ(platform.keystroke.pastes, 1);
+    EXPECT_FALSE(service->isWaiting());
+
+    service->paste(browser, "text");
+    platform.workspace.reportActivation(browser);
+    EXPECT_EQ(platform.keystroke.pastes, 1);
+    platform.workspace.catchUp();
     EXPECT_EQ(platform.keystroke.pastes, 2);
+    EXPECT_EQ(platform.mainQueue.pendingTimers(), 0u);
+}
+
+TEST_F(PasteServiceTest, ATargetThatNeverCatchesUpGetsNothing)
+{
+    platform.enableLogging();
+    platform.workspace.catchUpAtOnce = false;
+    platform.workspace.frontmost = editor;
+    service->paste(editor, "text");
+    platform.mainQueue.advance(PasteService::activationBound);
+    platform.workspace.catchUp();
+    EXPECT_EQ(platform.keystroke.pastes, 0);
+    EXPECT_EQ(platform.notifications.shown.size(), 1u);
+    EXPECT_EQ(platform.logLines(), std::vector<std::string>{"paste dropped: target did not answer"});
 }
 
 TEST_F(PasteServiceTest, WaitsForTheTargetIgnoringOtherActivations)
@@ -174,11 +211,13 @@ TEST_F(PasteServiceTest, APendingPasteDoesNotKeepTheServiceAlive)
 // selection finds the text there.
 TEST_F(PasteServiceTest, TheChordFitsTheTargetAndShiftInsertBringsThePrimarySelection)
 {
-    platform.preferences.setString(PreferenceKeys::terminalWindowClasses, "Foot, my-term");
+    platform.preferences.setString(PreferenceKeys::terminalWindowClasses, "Zutty, my-term");
     struct Case {
         std::optional<std::string> windowClass;
         bool withoutLatinV;
         PasteChord chord;
+        // False where the desktop tells no window's class (GNOME).
+        bool classesTold = true;
     };
     const Case cases[] = {
         {"Mousepad", false, PasteChord::controlV},
@@ -188,21 +227,33 @@ TEST_F(PasteServiceTest, TheChordFitsTheTargetAndShiftInsertBringsThePrimarySele
         // A native Wayland window's app_id.
         {"org.kde.konsole", false, PasteChord::controlShiftV},
         {"org.gnome.Terminal", false, PasteChord::controlShiftV},
+        {"gnome-terminal-server", false, PasteChord::controlShiftV},
+        // Terminals added later, by their class and their app_id.
+        {"foot", false, PasteChord::controlShiftV},
+        {"footclient", false, PasteChord::controlShiftV},
+        {"org.wezfurlong.wezterm", false, PasteChord::controlShiftV},
+        {"com.mitchellh.ghostty", false, PasteChord::controlShiftV},
+        {"Guake", false, PasteChord::controlShiftV},
+        {"cool-retro-term", false, PasteChord::controlShiftV},
         {"XTerm", false, PasteChord::shiftInsert},
         {"URxvt", false, PasteChord::shiftInsert},
         // Added by the user, in any letter case.
-        {"foot", false, PasteChord::controlShiftV},
+        {"zutty", false, PasteChord::controlShiftV},
         {"My-Term", false, PasteChord::controlShiftV},
         {"term", false, PasteChord::controlV},
         // No Latin v on the keyboard: Shift+Insert whatever the window.
         {"Mousepad", true, PasteChord::shiftInsert},
         {"Xfce4-terminal", true, PasteChord::shiftInsert},
+        // Nothing known of the target: the chord that pastes in fields and
+        // terminals alike.
+        {std::nullopt, false, PasteChord::shiftInsert, false},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.windowClass.value_or("(no class)"));
         platform.keystroke.chords.clear();
         platform.clipboard.selection.reset();
         platform.keystroke.withoutLatinV = row.withoutLatinV;
+        platform.workspace.classesTold = row.classesTold;
         TargetApplication target = editor;
         target.windowClass = row.windowClass;
         platform.workspace.frontmost = target;
@@ -214,6 +265,18 @@ TEST_F(PasteServiceTest, TheChordFitsTheTargetAndShiftInsertBringsThePrimarySele
                                                     ? std::optional<std::string>("the prompt")
                                                     : std::nullopt);
     }
+}
+
+// On Wayland only the program with the keyboard may set a selection: the
+// panel, until it hides, which it does right after handing over the paste.
+TEST_F(PasteServiceTest, ThePrimarySelectionIsSetBeforeTheWaitNotAfter)
+{
+    platform.workspace.classesTold = false;
+    service->paste(editor, "the prompt");
+    EXPECT_EQ(platform.clipboard.selection, "the prompt");
+    EXPECT_EQ(platform.keystroke.pastes, 0);
+    platform.workspace.reportActivation(editor);
+    EXPECT_EQ(platform.keystroke.chords, std::vector<PasteChord>{PasteChord::shiftInsert});
 }
 
 } // namespace

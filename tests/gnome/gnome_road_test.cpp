@@ -1,7 +1,7 @@
 // The whole road natively under a headless mutter: `wordlark --open` (what a
 // GNOME custom shortcut runs), a keyword typed and completed, and the
 // prompt's text pasted through mutter's remote desktop service into a native
-// Qt or GTK window, which has the keyboard again afterwards. Mutter tells no
+// Qt or GTK window or GNOME Terminal, which has the keyboard again afterwards. Mutter tells no
 // client which window has the keyboard: the target windows say so
 // themselves.
 
@@ -87,7 +87,19 @@ INSTANTIATE_TEST_SUITE_P(
                                "the compositor)",
                                "show command panel",
                                "complete: input=greet completed=greeting candidates=1",
-                               "run command: greeting", "run succeeded: greeting"}}},
+                               "run command: greeting", "run succeeded: greeting",
+                               "paste keys sent: Shift+Insert to a window of unknown class"}},
+         // Mutter tells no window's app_id: Shift+Insert with the text in the
+         // clipboard and the primary selection pastes in the terminal (which
+         // reads the selection) as in the fields (which read the clipboard).
+         RoadCase{.name = "GnomeTerminalTarget",
+                  .toolkit = Toolkit::gnomeTerminal,
+                  .typed = "greeting",
+                  .keys = {"Return"},
+                  .expectedText = roadPromptText,
+                  .logLines = {"show command panel", "run command: greeting",
+                               "run succeeded: greeting",
+                               "paste keys sent: Shift+Insert to a window of unknown class"}}},
         false)),
     [](const auto& info) { return std::string(info.param.name); });
 

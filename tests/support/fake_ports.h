@@ -77,6 +77,25 @@ public:
     ObserverList<const TargetApplication&>& activations() override { return m_activations; }
     bool reportsActivations() override { return windowManagerRunning; }
     bool holdsKeyboard(std::uint64_t windowId) override { return keyboardWindow == windowId; }
+    bool tellsWindowClasses() override { return classesTold; }
+    Subscription whenCaughtUp(const TargetApplication&, std::function<void()> done) override
+    {
+        if (catchUpAtOnce) {
+            done();
+            return {};
+        }
+        m_catchUp = std::make_shared<std::function<void()>>(std::move(done));
+        return Subscription([weak = std::weak_ptr<std::function<void()>>(m_catchUp)] {
+            if (const auto pending = weak.lock())
+                *pending = nullptr;
+        });
+    }
+    // The target answers what catching up waits for.
+    void catchUp()
+    {
+        if (const auto pending = std::exchange(m_catchUp, nullptr); pending && *pending)
+            (*pending)();
+    }
 
     // What the desktop does when an application comes to the front.
     void reportActivation(const TargetApplication& application)
@@ -92,6 +111,10 @@ public:
     // A window that was closed.
     std::optional<std::uint64_t> closedWindow;
     bool windowManagerRunning = true;
+    // False as under mutter, which tells no window's class.
+    bool classesTold = true;
+    // False: the target catches up only when catchUp() says so.
+    bool catchUpAtOnce = true;
     // Reports the activation from inside activate(), as X11 does without a
     // window manager.
     bool reportInsideActivate = false;
@@ -99,6 +122,7 @@ public:
 
 private:
     ObserverList<const TargetApplication&> m_activations;
+    std::shared_ptr<std::function<void()>> m_catchUp;
 };
 
 class FakeKeystroke final : public KeystrokePort {

@@ -65,6 +65,63 @@ view.grab_focus()
 Gtk.main()
 )";
 
+// argv: text file, ready file, events file. Runs inside a terminal: reads the
+// terminal's input raw and saves it as the text (a terminal hands a pasted
+// line break over as a carriage return, which is written back as the line
+// break it was), and asks the terminal to report its focus (DECSET 1004,
+// which VTE answers at once with the current state), which it logs as the Qt
+// target does.
+constexpr const char* terminalReaderScript = R"py(
+import os
+import sys
+import time
+import tty
+
+text_path, ready_path, events_path = sys.argv[1:4]
+tty.setraw(0)
+os.write(1, b"\x1b[?1004h")
+reports = {b"\x1b[I": "focus-in", b"\x1b[O": "focus-out"}
+text = b""
+pending = b""
+
+
+def note(kind):
+    with open(events_path, "a") as file:
+        file.write("%s %d\n" % (kind, time.monotonic_ns()))
+
+
+def save():
+    part = text_path + ".part"
+    with open(part, "wb") as file:
+        file.write(text.replace(b"\r", b"\n"))
+    os.replace(part, text_path)
+
+
+save()
+with open(ready_path, "w") as file:
+    file.write("ready")
+while True:
+    chunk = os.read(0, 65536)
+    if not chunk:
+        break
+    pending += chunk
+    while pending:
+        start = pending.find(b"\x1b[")
+        if start < 0:
+            text, pending = text + pending, b""
+            break
+        text, pending = text + pending[:start], pending[start:]
+        if len(pending) < 3:
+            break
+        kind = reports.get(pending[:3])
+        if kind:
+            note(kind)
+            pending = pending[3:]
+        else:
+            text, pending = text + pending[:1], pending[1:]
+    save()
+)py";
+
 } // namespace
 
 WaylandTargetWindow::WaylandTargetWindow(TestCompositor& compositor, Toolkit toolkit,
@@ -81,7 +138,7 @@ WaylandTargetWindow::WaylandTargetWindow(TestCompositor& compositor, Toolkit too
 WaylandTargetWindow::WaylandTargetWindow(MutterSession&, Toolkit toolkit, std::string appId)
     : m_appId(std::move(appId))
 {
-    if (toolkit != Toolkit::qt && toolkit != Toolkit::gtk)
+    if (toolkit != Toolkit::qt && toolkit != Toolkit::gtk && toolkit != Toolkit::gnomeTerminal)
         throw std::invalid_argument(std::string("the test mutter runs no ") + toolkitName(toolkit) +
                                     " target");
     start(toolkit, {});
@@ -119,6 +176,28 @@ void WaylandTargetWindow::start(Toolkit toolkit, const std::string& xDisplay)
                 "sh",
                 ready.string(),
                 textFile.string()};
+    } else if (toolkit == Toolkit::foot) {
+        m_appId = "foot";
+        argv = {"foot",
+                "sh",
+                "-c",
+                "printf ready > \"$1\"; exec cat > \"$2\"",
+                "sh",
+                ready.string(),
+                textFile.string()};
+    } else if (toolkit == Toolkit::gnomeTerminal) {
+        // A terminal server of the target's own on the test's session bus,
+        // which starts nothing by itself; its settings in memory.
+        m_appId = "org.gnome.Terminal";
+        const auto script = m_folder.write("reader.py", terminalReaderScript);
+        m_server = std::make_unique<ChildProcess>(std::vector<std::string>{
+            "env", "GSETTINGS_BACKEND=memory", "LANG=C.UTF-8", "/usr/libexec/gnome-terminal-server"});
+        if (runCommand({"gdbus", "wait", "--session", "--timeout", "20", "org.gnome.Terminal"})
+                .exitCode != 0)
+            throw std::runtime_error("GNOME Terminal's server did not start");
+        argv = {"env",           "LANG=C.UTF-8",   "gnome-terminal", "--wait",
+                "--",            "/usr/bin/python3", script.string(), textFile.string(),
+                ready.string(), eventsFile().string()};
     } else {
         const auto script = m_folder.write("target.py", gtkScript);
         argv = {"python3",      script.string(), textFile.string(),
@@ -165,6 +244,8 @@ std::string WaylandTargetWindow::text() const
 void WaylandTargetWindow::quit()
 {
     m_process->stop();
+    // The terminal's window goes with its server, not with the client.
+    m_server.reset();
 }
 
 const char* toolkitName(WaylandTargetWindow::Toolkit toolkit)
@@ -176,6 +257,10 @@ const char* toolkitName(WaylandTargetWindow::Toolkit toolkit)
         return "GTK";
     case WaylandTargetWindow::Toolkit::alacritty:
         return "Alacritty";
+    case WaylandTargetWindow::Toolkit::foot:
+        return "foot";
+    case WaylandTargetWindow::Toolkit::gnomeTerminal:
+        return "GNOME Terminal";
     case WaylandTargetWindow::Toolkit::qtOnXwayland:
         break;
     }

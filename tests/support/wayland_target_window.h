@@ -21,14 +21,16 @@ class TestCompositor;
 // test reads.
 class WaylandTargetWindow {
 public:
-    // The Alacritty terminal runs cat, which writes what it reads; its
-    // app_id is always "Alacritty", as the paste chord rule knows it.
-    // qtOnXwayland is the Qt target as an X11 program under XWayland; its app_id
-    // is its class.
-    enum class Toolkit { qt, gtk, alacritty, qtOnXwayland };
+    // The Alacritty and foot terminals run cat, which writes what it reads;
+    // their app_ids are always "Alacritty" and "foot", as the paste chord rule
+    // knows them. GNOME Terminal (app_id "org.gnome.Terminal", on a server of
+    // its own) runs a reader that also reports the terminal's focus.
+    // qtOnXwayland is the Qt target as an X11 program under XWayland; its
+    // app_id is its class.
+    enum class Toolkit { qt, gtk, alacritty, foot, gnomeTerminal, qtOnXwayland };
 
     WaylandTargetWindow(TestCompositor& compositor, Toolkit toolkit, std::string appId);
-    // Qt and GTK only: the test mutter runs no XWayland.
+    // Qt, GTK and GNOME Terminal only: the test mutter runs no XWayland.
     WaylandTargetWindow(MutterSession& mutter, Toolkit toolkit, std::string appId);
     WaylandTargetWindow(const WaylandTargetWindow&) = delete;
     WaylandTargetWindow& operator=(const WaylandTargetWindow&) = delete;
@@ -37,8 +39,8 @@ public:
     pid_t pid() const { return m_pid; }
     // The field's whole text now.
     std::string text() const;
-    // The Qt target's event log (see target_window.cpp); the GTK one logs
-    // its focus changes only, Alacritty nothing.
+    // The Qt target's event log (see target_window.cpp); the GTK one and
+    // GNOME Terminal log their focus changes only, Alacritty and foot nothing.
     std::filesystem::path eventsFile() const { return m_folder.path() / "events"; }
 
     struct FocusChange {
@@ -58,6 +60,7 @@ private:
 
     std::string m_appId;
     TemporaryFolder m_folder;
+    std::unique_ptr<ChildProcess> m_server;
     std::unique_ptr<ChildProcess> m_process;
     pid_t m_pid = 0;
 };

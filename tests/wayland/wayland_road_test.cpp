@@ -116,7 +116,16 @@ INSTANTIATE_TEST_SUITE_P(
                   .keys = {"Return"},
                   .expectedText = roadPromptText,
                   .logLines = {"show command panel", "run command: greeting",
-                               "run succeeded: greeting"}}})),
+                               "run succeeded: greeting",
+                               "paste keys sent: Ctrl+Shift+V to Alacritty"}},
+         // Sway's own terminal, out of the box.
+         RoadCase{.name = "FootTarget",
+                  .toolkit = Toolkit::foot,
+                  .typed = "greeting",
+                  .keys = {"Return"},
+                  .expectedText = roadPromptText,
+                  .logLines = {"show command panel", "run command: greeting",
+                               "run succeeded: greeting", "paste keys sent: Ctrl+Shift+V to foot"}}})),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WaylandSessionTest, KeysAreTheCompositorsAndASecondStartOpensTheRunningPanel)

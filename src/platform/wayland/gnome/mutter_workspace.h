@@ -37,6 +37,7 @@ public:
     ObserverList<const TargetApplication&>& activations() override { return m_activations; }
     bool reportsActivations() override { return true; }
     bool holdsKeyboard(std::uint64_t windowId) override;
+    bool tellsWindowClasses() override { return false; }
 
 private:
     void focusMoved();
