@@ -11,7 +11,9 @@
 //           KWin) until the prompt's text is in a Qt target
 //           window, which stamps its text changes with the monotonic clock
 //           this process shares.
-// X11 runs on a private Xvfb with openbox, the compositors headless. They refuse
+// X11 runs on a private Xvfb under openbox, xfwm4, metacity and KWin in turn,
+// the compositors headless. The longest Return of all is what the paste
+// service's bound on the wait for the target must stay well above. They refuse
 // to run as root: as root, run this through tests/support/run_as_test_user.sh
 // (see README).
 //
@@ -20,6 +22,7 @@
 #include "fake_input_test_keyboard.h"
 #include "kwin_session.h"
 #include "mutter_session.h"
+#include "private_session_bus.h"
 #include "remote_desktop_test_keyboard.h"
 #include "sway_session.h"
 #include "target_window_process.h"
@@ -201,9 +204,21 @@ double percentile90(std::vector<double> values)
     return values[std::min(values.size() - 1, values.size() * 9 / 10)];
 }
 
-Figures onX11(std::size_t runs)
+// An X11 window manager, started on the benchmark's X server.
+struct WindowManager {
+    const char* name;
+    std::vector<std::string> command;
+};
+
+Figures onX11(std::size_t runs, const WindowManager& windowManager)
 {
+    // xfwm4 keeps its settings in xfconf, which needs a session bus.
+    test::PrivateSessionBus bus;
     test::XServer server;
+    if (windowManager.command.front() != "openbox") {
+        server.stopWindowManager();
+        server.startWindowManager(windowManager.command);
+    }
     test::WordlarkProgram wordlark;
     wordlark.writePrompt("latency.md", promptText);
     test::TargetWindowProcess target("LatencyTarget");
@@ -340,8 +355,16 @@ std::pair<Figures, Figures> onKwin(std::size_t runs)
 
 void print(const char* name, const std::vector<double>& values)
 {
-    std::printf("  %-8s median %7.2f ms   p90 %7.2f ms   (%zu runs)\n", name, median(values),
-                percentile90(values), values.size());
+    const double longest = values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+    std::printf("  %-8s median %7.2f ms   p90 %7.2f ms   max %7.2f ms   (%zu runs)\n", name,
+                median(values), percentile90(values), longest, values.size());
+}
+
+void print(const std::string& desktop, const Figures& figures)
+{
+    std::printf("%s, %zu failed:\n", desktop.c_str(), figures.failures);
+    print("open", figures.open);
+    print("Return", figures.paste);
 }
 
 } // namespace
@@ -350,29 +373,33 @@ int main(int argc, char** argv)
 {
     const std::size_t runs = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 30;
     QCoreApplication application(argc, argv);
-    const Figures x11 = onX11(runs);
-    const Figures sway = onSway(runs);
-    const Figures mutter = onMutter(runs);
+    // Window managers that keep new windows from taking the keyboard, beside
+    // openbox.
+    const WindowManager windowManagers[] = {
+        {"openbox", {"openbox", "--sm-disable"}},
+        {"xfwm4", {"env", "NO_AT_BRIDGE=1", "xfwm4", "--compositor=off"}},
+        {"metacity",
+         {"env", "DBUS_SESSION_BUS_ADDRESS=disabled:", "NO_AT_BRIDGE=1", "metacity",
+          "--sm-disable", "--compositor=none"}},
+        {"KWin",
+         {"env", "KWIN_COMPOSE=N", "DBUS_SESSION_BUS_ADDRESS=disabled:", "kwin_x11", "--replace"}},
+    };
+    std::vector<std::pair<std::string, Figures>> results;
+    for (const WindowManager& windowManager : windowManagers)
+        results.emplace_back(std::string("X11 (Xvfb + ") + windowManager.name + ")",
+                             onX11(runs, windowManager));
+    results.emplace_back("sway (headless, native Wayland)", onSway(runs));
+    results.emplace_back("mutter (headless, native Wayland)", onMutter(runs));
     const auto [kwin, kwinShortcut] = onKwin(runs);
+    results.emplace_back("KWin (headless, native Wayland)", kwin);
+    results.emplace_back("KWin, opened with the shortcut (portal)", kwinShortcut);
+
     std::puts("open: the request on the socket until the panel holds the keyboard");
     std::puts("Return: the key until the text is in the Qt target");
-    std::printf("X11 (Xvfb + openbox), %zu failed:\n", x11.failures);
-    print("open", x11.open);
-    print("Return", x11.paste);
-    std::printf("sway (headless, native Wayland), %zu failed:\n", sway.failures);
-    print("open", sway.open);
-    print("Return", sway.paste);
-    std::printf("mutter (headless, native Wayland), %zu failed:\n", mutter.failures);
-    print("open", mutter.open);
-    print("Return", mutter.paste);
-    std::printf("KWin (headless, native Wayland), %zu failed:\n", kwin.failures);
-    print("open", kwin.open);
-    print("Return", kwin.paste);
-    std::printf("KWin, opened with the shortcut (portal), %zu failed:\n", kwinShortcut.failures);
-    print("open", kwinShortcut.open);
-    print("Return", kwinShortcut.paste);
-    return x11.failures + sway.failures + mutter.failures + kwin.failures + kwinShortcut.failures ==
-                   0
-               ? 0
-               : 1;
+    std::size_t failures = 0;
+    for (const auto& [desktop, figures] : results) {
+        print(desktop, figures);
+        failures += figures.failures;
+    }
+    return failures == 0 ? 0 : 1;
 }

@@ -35,6 +35,7 @@
 #include "x11_input_source.h"
 #include "x11_key_monitor.h"
 #include "x11_keystroke.h"
+#include "x11_selection_requests.h"
 #include "x11_workspace.h"
 
 #include <QDBusConnection>
@@ -79,14 +80,18 @@ namespace {
 
 struct X11PortSet {
     explicit X11PortSet(std::unique_ptr<x11::X11Display> x11Display)
-        : display(std::move(x11Display)), accessibility(display->connection()), workspace(*display),
-          keystroke(*display), layouts(*display), hotKey(*display), keyMonitor(*display)
+        : display(std::move(x11Display)), selectionRequests(*display),
+          clipboard([this] { return selectionRequests.currentRequestor(); }),
+          accessibility(display->connection()), workspace(*display), keystroke(*display),
+          layouts(*display), hotKey(*display), keyMonitor(*display)
     {
     }
 
     // First in, last out: every X11 port uses it.
     std::unique_ptr<x11::X11Display> display;
     QtPreferences preferences;
+    // Who reads the clipboard, as the X server tells.
+    x11::X11SelectionRequests selectionRequests;
     QtClipboard clipboard;
     x11::X11Accessibility accessibility;
     x11::X11Workspace workspace;

@@ -27,6 +27,8 @@ void PasteService::paste(const TargetApplication& target, const std::string& tex
 {
     if (isWaiting())
         drop("replaced by a newer paste", false);
+    m_readObserver.reset();
+    m_readDeadline.reset();
     const PasteChord chord = chordFor(target);
     if (chord == PasteChord::shiftInsert)
         Platform::clipboard().setSelectionText(text);
@@ -71,7 +73,7 @@ void PasteService::sendOnceCaughtUp(const TargetApplication& target, PasteChord 
                 return;
             self->m_catchUp.reset();
             self->m_deadline.reset();
-            sendPasteKeystroke(target, chord);
+            self->sendPasteKeystroke(target, chord);
         });
 }
 
@@ -99,9 +101,34 @@ PasteChord PasteService::chordFor(const TargetApplication& target)
 
 void PasteService::sendPasteKeystroke(const TargetApplication& target, PasteChord chord)
 {
+    watchForRead(target);
     Platform::keystroke().sendPaste(chord);
     AppLogger::shared().log("paste keys sent: " + std::string(describe(chord)) + " to " +
                             target.windowClass.value_or("a window of unknown class"));
+}
+
+void PasteService::watchForRead(const TargetApplication& target)
+{
+    const auto stop = [weakSelf = weak_from_this()] {
+        if (const auto self = weakSelf.lock()) {
+            self->m_readObserver.reset();
+            self->m_readDeadline.reset();
+        }
+    };
+    m_readObserver =
+        Platform::clipboard().reads().add([target, stop](const ClipboardRead& read) {
+            // Where the desktop names the reader, a clipboard manager's
+            // reading is not the target's.
+            if (!read.readerWindow) {
+                AppLogger::shared().log("paste read after the keys");
+            } else if (Platform::workspace().belongsToTarget(target, *read.readerWindow)) {
+                AppLogger::shared().log("paste read by target");
+            } else {
+                return;
+            }
+            stop();
+        });
+    m_readDeadline = Platform::mainQueue().postAfter(activationBound, stop);
 }
 
 } // namespace wordlark

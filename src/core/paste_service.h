@@ -20,9 +20,12 @@ namespace wordlark {
 // the clipboard holds by then.
 class PasteService : public std::enable_shared_from_this<PasteService> {
 public:
-    // Well above the slowest activation measured on the window managers and
-    // compositors Wordlark is tested with (bench/activation_latency.cpp),
-    // short enough that the user is still looking at the target.
+    // Well above the slowest paste measured on the window managers and
+    // compositors Wordlark is tested with (bench/open_latency.cpp: the
+    // longest Return until the text arrived was 18 ms on X11, 26 ms under
+    // sway, 54 ms under KWin and 205 ms under mutter, whose 150 ms settle
+    // it includes), short enough that the user is still looking at the
+    // target.
     static constexpr std::chrono::milliseconds activationBound{1000};
 
     static std::shared_ptr<PasteService> create();
@@ -50,7 +53,10 @@ private:
     void drop(std::string_view reason, bool tellUser);
     // The chord that pastes in the target, as the keymap can type it.
     static PasteChord chordFor(const TargetApplication& target);
-    static void sendPasteKeystroke(const TargetApplication& target, PasteChord chord);
+    void sendPasteKeystroke(const TargetApplication& target, PasteChord chord);
+    // Logs the target's taking of the text, when it comes within the bound:
+    // the log then tells a paste that landed from one that was lost.
+    void watchForRead(const TargetApplication& target);
 
     // Present while a paste waits; its end drops the paste.
     Subscription m_deadline;
@@ -58,6 +64,9 @@ private:
     Subscription m_activationObserver;
     // ...then for the target to catch up.
     Subscription m_catchUp;
+    // After the keys: for the target to take the text, until the bound.
+    Subscription m_readObserver;
+    Subscription m_readDeadline;
 };
 
 } // namespace wordlark

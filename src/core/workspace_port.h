@@ -34,6 +34,12 @@ public:
     // Wayland app_id). Where the desktop tells nothing of other programs'
     // windows, no target has one, and none is told by it.
     virtual bool tellsWindowClasses() { return true; }
+    // Whether the window belongs to the target's program (a window X11 names
+    // as the reader of the clipboard, say); false where nothing tells.
+    virtual bool belongsToTarget(const TargetApplication& /*target*/, std::uint64_t /*windowId*/)
+    {
+        return false;
+    }
     // Calls back on the main thread once the target has handled every event
     // the desktop sent it before this call, the clipboard's change of owner
     // among them; nothing once the subscription has ended. Where the desktop

@@ -2,6 +2,7 @@
 #include "paste_service.h"
 #include "preference_keys.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace wordlark {
@@ -60,7 +61,7 @@ TEST_F(PasteServiceTest, TheKeysWaitUntilTheTargetHasCaughtUp)
     EXPECT_EQ(platform.keystroke.pastes, 1);
     platform.workspace.catchUp();
     EXPECT_EQ(platform.keystroke.pastes, 2);
-    EXPECT_EQ(platform.mainQueue.pendingTimers(), 0u);
+    EXPECT_FALSE(service->isWaiting());
 }
 
 TEST_F(PasteServiceTest, ATargetThatNeverCatchesUpGetsNothing)
@@ -163,7 +164,7 @@ TEST_F(PasteServiceTest, APasteThatLandsInTimeLeavesNoDeadlineBehind)
     service->paste(editor, "text");
     platform.mainQueue.advance(PasteService::activationBound / 2);
     platform.workspace.reportActivation(editor);
-    EXPECT_EQ(platform.mainQueue.pendingTimers(), 0u);
+    EXPECT_FALSE(service->isWaiting());
     platform.mainQueue.advance(PasteService::activationBound * 2);
     EXPECT_EQ(platform.keystroke.pastes, 1);
     EXPECT_TRUE(platform.notifications.shown.empty());
@@ -265,6 +266,52 @@ TEST_F(PasteServiceTest, TheChordFitsTheTargetAndShiftInsertBringsThePrimarySele
                                                     ? std::optional<std::string>("the prompt")
                                                     : std::nullopt);
     }
+}
+
+// After the keys, the target's taking of the text is logged once, within the
+// bound: a lost paste shows as keys sent and nothing read.
+TEST_F(PasteServiceTest, TheTargetsReadingOfTheTextIsLoggedOnceWithinTheBound)
+{
+    struct Case {
+        const char* name;
+        std::function<void(test::FakeClipboard&)> reads;
+        std::vector<std::string> logged;
+    };
+    const Case cases[] = {
+        {"a reader the desktop does not name",
+         [](test::FakeClipboard& clipboard) { clipboard.read(); },
+         {"paste read after the keys"}},
+        {"a clipboard manager, then the target, twice",
+         [](test::FakeClipboard& clipboard) {
+             clipboard.read(0x999);
+             clipboard.read(editor.windowId);
+             clipboard.read(editor.windowId);
+         },
+         {"paste read by target"}},
+        {"only another program", [](test::FakeClipboard& clipboard) { clipboard.read(0x999); }, {}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        test::FakePlatform rowPlatform;
+        rowPlatform.enableLogging();
+        const auto rowService = PasteService::create();
+        rowService->paste(editor, "text");
+        rowPlatform.clipboard.read(editor.windowId); // while waiting: not the paste's
+        rowPlatform.workspace.reportActivation(editor);
+        row.reads(rowPlatform.clipboard);
+
+        std::vector<std::string> lines = rowPlatform.logLines();
+        lines.erase(lines.begin()); // the keys
+        EXPECT_EQ(lines, row.logged);
+    }
+
+    platform.enableLogging();
+    service->paste(editor, "text");
+    platform.workspace.reportActivation(editor);
+    platform.mainQueue.advance(PasteService::activationBound);
+    platform.clipboard.read(editor.windowId);
+    EXPECT_EQ(platform.logLines(), std::vector<std::string>{"paste keys sent: Ctrl+V to Editor"})
+        << "a reading after the bound is the user's own paste";
 }
 
 // On Wayland only the program with the keyboard may set a selection: the

@@ -36,10 +36,20 @@ public:
         ++writes;
     }
     void setSelectionText(std::string_view text) override { selection = std::string(text); }
+    ObserverList<const ClipboardRead&>& reads() override { return m_reads; }
+
+    // Another program takes the text.
+    void read(std::optional<std::uint64_t> readerWindow = std::nullopt)
+    {
+        m_reads.notify({.readerWindow = readerWindow});
+    }
 
     std::optional<std::string> text;
     std::optional<std::string> selection;
     int writes = 0;
+
+private:
+    ObserverList<const ClipboardRead&> m_reads;
 };
 
 class FakeAccessibility final : public AccessibilityPort {
@@ -78,6 +88,11 @@ public:
     bool reportsActivations() override { return windowManagerRunning; }
     bool holdsKeyboard(std::uint64_t windowId) override { return keyboardWindow == windowId; }
     bool tellsWindowClasses() override { return classesTold; }
+    // Tells a program by its window alone.
+    bool belongsToTarget(const TargetApplication& target, std::uint64_t windowId) override
+    {
+        return windowId == target.windowId;
+    }
     Subscription whenCaughtUp(const TargetApplication&, std::function<void()> done) override
     {
         if (catchUpAtOnce) {

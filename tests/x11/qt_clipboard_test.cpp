@@ -1,8 +1,11 @@
 #include "event_loop.h"
 #include "qt_clipboard.h"
+#include "qt_display.h"
+#include "x11_selection_requests.h"
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace wordlark {
 namespace {
@@ -42,6 +45,28 @@ TEST(QtClipboardSelectionTest, LeavesTheMouseSelectionAlone)
 
     const auto primary = test::runServing({"xclip", "-o", "-selection", "primary"});
     EXPECT_EQ(primary.output, "selected words");
+}
+
+// Who takes the text, as the X server names the requestor: each reading is
+// reported with the reader's window; asking which formats there are is none.
+TEST(QtClipboardReadsTest, EachReadingIsReportedWithTheReadersWindow)
+{
+    x11::X11SelectionRequests requests(test::qtDisplay());
+    QtClipboard clipboard([&] { return requests.currentRequestor(); });
+    std::vector<ClipboardRead> reads;
+    const Subscription observer =
+        clipboard.reads().add([&](const ClipboardRead& read) { reads.push_back(read); });
+    clipboard.setText("the prompt");
+
+    test::runServing({"xclip", "-o", "-selection", "clipboard", "-t", "TARGETS"});
+    EXPECT_TRUE(reads.empty());
+
+    const auto read = readClipboardElsewhere();
+    EXPECT_EQ(read.output, "the prompt");
+    ASSERT_FALSE(reads.empty());
+    ASSERT_TRUE(reads.front().readerWindow.has_value());
+    EXPECT_NE(*reads.front().readerWindow, 0u);
+    EXPECT_NE(*reads.front().readerWindow, test::qtDisplay().root());
 }
 
 } // namespace

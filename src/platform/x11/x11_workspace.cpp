@@ -125,6 +125,15 @@ Subscription X11Workspace::whenCaughtUp(const TargetApplication& target,
         });
 }
 
+bool X11Workspace::belongsToTarget(const TargetApplication& target, std::uint64_t windowId)
+{
+    if (!fitsWindowId(target.windowId) || !fitsWindowId(windowId))
+        return false;
+    const std::uint32_t clientBits = ~xcb_get_setup(m_display.connection())->resource_id_mask;
+    return (static_cast<std::uint32_t>(target.windowId) & clientBits) ==
+           (static_cast<std::uint32_t>(windowId) & clientBits);
+}
+
 bool X11Workspace::takesPings(xcb_window_t window) const
 {
     xcb_connection_t* connection = m_display.connection();

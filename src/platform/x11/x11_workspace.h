@@ -39,6 +39,9 @@ public:
     bool holdsKeyboard(std::uint64_t windowId) override;
     Subscription whenCaughtUp(const TargetApplication& target,
                               std::function<void()> done) override;
+    // Windows of one connection to the server: resource ids share the bits
+    // above the server's resource id mask, which tell the client.
+    bool belongsToTarget(const TargetApplication& target, std::uint64_t windowId) override;
 
 private:
     bool windowManagerPresent() const;
