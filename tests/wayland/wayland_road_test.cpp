@@ -4,6 +4,8 @@
 // keyboard again afterwards. Told from outside: sway's focus, the target's
 // text, Wordlark's log.
 
+#include "notification_server.h"
+#include "private_session_bus.h"
 #include "road_case.h"
 #include "sway_session.h"
 #include "virtual_test_keyboard.h"
@@ -143,6 +145,35 @@ TEST(WaylandSessionTest, KeysAreTheCompositorsAndASecondStartOpensTheRunningPane
     EXPECT_EQ(road.program.logCount("app launched"), 1u);
     road.keyboard.press("Escape");
     EXPECT_TRUE(testSway().waitForFocus(target.appId()));
+}
+
+// The target went where sway will not give it the keyboard (behind a
+// fullscreen window on a workspace out of sight) while the panel was open:
+// after the bound nothing is typed, and the user is told.
+TEST(WaylandSessionTest, APasteWhoseWindowDoesNotComeBackIsDroppedAndTold)
+{
+    PrivateSessionBus bus;
+    NotificationServer notifications;
+    WaylandRoad road;
+    ASSERT_TRUE(road.started);
+    WaylandTargetWindow bystander(testSway(), Toolkit::qt, "wordlark.bystander");
+    WaylandTargetWindow target(testSway(), Toolkit::qt, "wordlark.target");
+    ASSERT_TRUE(road.openPanel());
+    road.keyboard.type("greeting");
+    for (const char* command :
+         {"[app_id=\"wordlark.bystander\"] move container to workspace away",
+          "[app_id=\"wordlark.bystander\"] fullscreen enable",
+          "[app_id=\"wordlark.target\"] move container to workspace away"})
+        ASSERT_TRUE(testSway().runCommand(command)) << command;
+    ASSERT_EQ(testSway().focusedAppId(), panelAppId);
+    road.keyboard.press("Return");
+
+    EXPECT_TRUE(road.program.waitForLogLine("paste dropped: target did not come back"))
+        << testing::PrintToString(road.program.logLines());
+    EXPECT_TRUE(notifications.waitForNotifications());
+    EXPECT_NE(testSway().focusedAppId(), target.appId());
+    EXPECT_EQ(target.text(), "");
+    EXPECT_EQ(bystander.text(), "");
 }
 
 TEST(WaylandLayoutTest, ThePanelTypesInTheLatinLayoutAndPutsTheUsersBack)
