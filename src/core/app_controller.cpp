@@ -2,7 +2,10 @@
 
 #include "app_logger.h"
 #include "hot_key_service.h"
+#include "main_queue_port.h"
 #include "platform.h"
+#include "preference_keys.h"
+#include "preferences.h"
 #include "shortcut_store.h"
 #include "workspace_port.h"
 
@@ -36,11 +39,34 @@ void AppController::applicationDidFinishLaunching()
         if (const auto self = weakSelf.lock())
             self->shortcutDidChange();
     });
+    // A shortcut edited in the settings file by hand: looked at once the
+    // change is complete, since a recording writes its three keys one by one
+    // and announces itself after them.
+    m_preferenceObserver = Platform::preferences().changes().add([weakSelf](std::string_view key) {
+        if (key != PreferenceKeys::shortcutKeyCode && key != PreferenceKeys::shortcutModifiers &&
+            key != PreferenceKeys::shortcutName)
+            return;
+        Platform::mainQueue().post([weakSelf] {
+            const auto self = weakSelf.lock();
+            if (self && ShortcutStore().shortcut() != self->m_hotKeyService->shortcut())
+                self->shortcutDidChange();
+        });
+    });
     m_hotKeyService->onPressed = [weakSelf] {
         if (const auto self = weakSelf.lock())
             self->showCommandPanel();
     };
-    m_hotKeyService->registerShortcut(ShortcutStore().shortcut());
+    registerStoredShortcut();
+}
+
+void AppController::registerStoredShortcut()
+{
+    const ShortcutStore store;
+    const ShortcutOption shortcut = store.shortcut();
+    if (const auto problem = store.storedProblem())
+        AppLogger::shared().log("stored shortcut unusable: " + *problem + "; using " +
+                                shortcut.name);
+    m_hotKeyService->registerShortcut(shortcut);
 }
 
 const std::optional<HotKeyRefusal>& AppController::hotKeyRefusal() const
@@ -69,9 +95,8 @@ void AppController::updateTargetApplication(const std::optional<TargetApplicatio
 
 void AppController::shortcutDidChange()
 {
-    const ShortcutOption shortcut = ShortcutStore().shortcut();
-    AppLogger::shared().log("shortcut changed: " + shortcut.name);
-    m_hotKeyService->registerShortcut(shortcut);
+    AppLogger::shared().log("shortcut changed: " + ShortcutStore().shortcut().name);
+    registerStoredShortcut();
 }
 
 void AppController::showCommandPanel()

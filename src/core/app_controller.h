@@ -62,6 +62,8 @@ private:
     explicit AppController(Windows windows);
 
     void shortcutDidChange();
+    // The stored shortcut, or the default with a log line saying why.
+    void registerStoredShortcut();
     void updateTargetApplication(const std::optional<TargetApplication>& application);
 
     Windows m_windows;
@@ -71,6 +73,7 @@ private:
     std::optional<TargetApplication> m_targetApplication;
     Subscription m_activationObserver;
     Subscription m_shortcutObserver;
+    Subscription m_preferenceObserver;
 };
 
 } // namespace wordlark

@@ -35,6 +35,8 @@ public:
     // Whether the last registration was granted (for the desktop's own
     // shortcut: it is bound, on this combination).
     bool isActive() const { return m_active; }
+    // The combination last registered (or refused).
+    const ShortcutOption& shortcut() const { return m_shortcut; }
 
     // Where the desktop keeps the key as a shortcut of its own (GNOME): the
     // desktop's name. None elsewhere, or where a service holds the key.

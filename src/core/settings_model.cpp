@@ -9,6 +9,7 @@
 #include "preference_keys.h"
 #include "preferences.h"
 #include "prompt_folder_store.h"
+#include "shortcut_store.h"
 
 namespace wordlark {
 
@@ -75,6 +76,10 @@ AutostartStore::Result SettingsModel::setStartsAtLogin(bool enabled)
 
 std::optional<std::string> SettingsModel::shortcutProblem() const
 {
+    const ShortcutStore store;
+    if (const auto stored = store.storedProblem())
+        return "The settings file's shortcut cannot be used (" + *stored + "): " +
+               store.shortcut().name + " instead. Record another shortcut.";
     if (m_hotKey == nullptr)
         return std::nullopt;
     const auto problem = m_hotKey->problem();

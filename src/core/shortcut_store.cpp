@@ -3,9 +3,11 @@
 #include "platform.h"
 #include "preference_keys.h"
 #include "preferences.h"
+#include "virtual_key_table.h"
 
 #include <limits>
 #include <optional>
+#include <string>
 
 namespace wordlark {
 
@@ -21,6 +23,37 @@ std::optional<std::uint32_t> readUnsigned32(const Preferences& preferences, std:
     return static_cast<std::uint32_t>(*value);
 }
 
+// The stored record when all three fields are there; never mixed with the
+// default's fields.
+std::optional<ShortcutOption> storedShortcut()
+{
+    const Preferences& preferences = Platform::preferences();
+    if (!preferences.contains(PreferenceKeys::shortcutKeyCode) ||
+        !preferences.contains(PreferenceKeys::shortcutModifiers))
+        return std::nullopt;
+    const auto keyCode = readUnsigned32(preferences, PreferenceKeys::shortcutKeyCode);
+    const auto modifiers = readUnsigned32(preferences, PreferenceKeys::shortcutModifiers);
+    auto name = preferences.stringValue(PreferenceKeys::shortcutName);
+    if (!keyCode || !modifiers || !name)
+        return std::nullopt;
+    return ShortcutOption{*keyCode, *modifiers, std::move(*name)};
+}
+
+// The recorder's rules, for a record it did not make.
+std::optional<std::string> problemOf(const ShortcutOption& shortcut)
+{
+    constexpr std::uint32_t modifierBits = CarbonModifier::command | CarbonModifier::shift |
+                                           CarbonModifier::option | CarbonModifier::control;
+    if ((shortcut.modifiers & modifierBits) == 0)
+        return "no modifier key in shortcutModifiers=" + std::to_string(shortcut.modifiers);
+    if ((shortcut.modifiers & ~modifierBits) != 0)
+        return "shortcutModifiers=" + std::to_string(shortcut.modifiers) +
+               " holds bits of no modifier key";
+    if (!VirtualKeyTable::keyName(shortcut.keyCode))
+        return "shortcutKeyCode=" + std::to_string(shortcut.keyCode) + " is no key of the keyboard";
+    return std::nullopt;
+}
+
 } // namespace
 
 ShortcutOption ShortcutStore::defaultShortcut()
@@ -30,17 +63,18 @@ ShortcutOption ShortcutStore::defaultShortcut()
 
 ShortcutOption ShortcutStore::shortcut() const
 {
-    const Preferences& preferences = Platform::preferences();
-    if (!preferences.contains(PreferenceKeys::shortcutKeyCode) ||
-        !preferences.contains(PreferenceKeys::shortcutModifiers))
+    auto stored = storedShortcut();
+    // A bare key would be taken from every program; a code of no key could
+    // never be pressed.
+    if (!stored || problemOf(*stored))
         return defaultShortcut();
-    const auto keyCode = readUnsigned32(preferences, PreferenceKeys::shortcutKeyCode);
-    const auto modifiers = readUnsigned32(preferences, PreferenceKeys::shortcutModifiers);
-    auto name = preferences.stringValue(PreferenceKeys::shortcutName);
-    // Never mix stored and default fields.
-    if (!keyCode || !modifiers || !name)
-        return defaultShortcut();
-    return {*keyCode, *modifiers, std::move(*name)};
+    return std::move(*stored);
+}
+
+std::optional<std::string> ShortcutStore::storedProblem() const
+{
+    const auto stored = storedShortcut();
+    return stored ? problemOf(*stored) : std::nullopt;
 }
 
 void ShortcutStore::setShortcut(const ShortcutOption& shortcut) const

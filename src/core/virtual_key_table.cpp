@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-namespace wordlark::xkb {
+namespace wordlark {
 
 namespace {
 
@@ -73,4 +73,4 @@ std::span<const VirtualKeyTable::Entry> VirtualKeyTable::entries()
     return table;
 }
 
-} // namespace wordlark::xkb
+} // namespace wordlark

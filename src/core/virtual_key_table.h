@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-namespace wordlark::xkb {
+namespace wordlark {
 
 // Stored shortcuts name keys by position with the virtual key codes of the
 // ANSI keyboard layout (35 is the P key, 53 Escape). Each code maps to the XKB
@@ -24,4 +24,4 @@ public:
     static std::span<const Entry> entries();
 };
 
-} // namespace wordlark::xkb
+} // namespace wordlark

@@ -4,6 +4,7 @@
 #include "shortcut_store.h"
 #include "target_application_printer.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -205,6 +206,36 @@ TEST_F(AppControllerTest, TheHotKeyOpensThePanelAndFollowsEveryShortcutChange)
     const Lines lines = platform.logLines();
     EXPECT_EQ(Lines(lines.end() - 2, lines.end()),
               (Lines{"shortcut changed: Ctrl + Shift + K", "register shortcut: Ctrl + Shift + K"}));
+}
+
+// A shortcut edited in the settings file moves the hot key once the edit is
+// complete; a recording, which writes the same keys, moves it once only; an
+// edit the recorder would refuse falls back to the default and says why.
+TEST_F(AppControllerTest, AShortcutEditedByHandMovesTheHotKeyAndAnUnusableOneFallsBack)
+{
+    const auto controller = launch();
+    const auto registrations = [&] {
+        return std::count_if(platform.hotKey.calls().begin(), platform.hotKey.calls().end(),
+                             [](const std::string& call) { return call.starts_with("register"); });
+    };
+    ShortcutStore().setShortcut({40, 0x1200, "Ctrl + Shift + K"});
+    platform.mainQueue.runPending();
+    EXPECT_EQ(registrations(), 2);
+
+    platform.preferences.setInteger(PreferenceKeys::shortcutKeyCode, 0x7A);
+    platform.preferences.setString(PreferenceKeys::shortcutName, "Ctrl + Shift + F1");
+    platform.mainQueue.runPending();
+    EXPECT_EQ(registrations(), 3);
+    EXPECT_EQ(platform.hotKey.registered().begin()->second.keyCode, 0x7Au);
+
+    platform.preferences.setInteger(PreferenceKeys::shortcutModifiers, 0);
+    platform.mainQueue.runPending();
+    EXPECT_EQ(platform.hotKey.registered().begin()->second.keyCode, 35u);
+    const Lines lines = platform.logLines();
+    EXPECT_EQ(Lines(lines.end() - 2, lines.end()),
+              (Lines{"stored shortcut unusable: no modifier key in shortcutModifiers=0; using "
+                     "Super + Alt + P",
+                     "register shortcut: Super + Alt + P"}));
 }
 
 TEST_F(AppControllerTest, ARefusedHotKeyReachesTheControllerWithItsReason)

@@ -4,6 +4,7 @@
 #include "shortcut_store.h"
 
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -52,13 +53,13 @@ TEST_F(ShortcutStoreTest, ReadsAStoredShortcutOnlyWhenAllThreeKeysAreValid)
              p.setString(Keys::shortcutName, "Command + Option + P");
          },
          {35, 2304, "Command + Option + P"}},
-        {"zero is an ordinary value",
+        {"key code zero is the A key",
          [](Preferences& p) {
              p.setInteger(Keys::shortcutKeyCode, 0);
-             p.setInteger(Keys::shortcutModifiers, 0);
-             p.setString(Keys::shortcutName, "Zero");
+             p.setInteger(Keys::shortcutModifiers, 4096);
+             p.setString(Keys::shortcutName, "Ctrl + A");
          },
-         {0, 0, "Zero"}},
+         {0, 4096, "Ctrl + A"}},
         {"an empty name is present",
          [](Preferences& p) {
              p.setInteger(Keys::shortcutKeyCode, 12);
@@ -66,13 +67,21 @@ TEST_F(ShortcutStoreTest, ReadsAStoredShortcutOnlyWhenAllThreeKeysAreValid)
              p.setString(Keys::shortcutName, "");
          },
          {12, 4096, ""}},
+        // What the recorder never makes: a hand-edited file.
+        {"no modifier: a bare key would be taken from every program",
+         [](Preferences& p) {
+             p.setInteger(Keys::shortcutKeyCode, 35);
+             p.setInteger(Keys::shortcutModifiers, 0);
+             p.setString(Keys::shortcutName, "P");
+         },
+         defaultShortcut},
         {"largest unsigned 32-bit values",
          [](Preferences& p) {
              p.setInteger(Keys::shortcutKeyCode, 4294967295);
              p.setInteger(Keys::shortcutModifiers, 4294967295);
              p.setString(Keys::shortcutName, "Max");
          },
-         {4294967295u, 4294967295u, "Max"}},
+         defaultShortcut},
         {"key code above 32 bits reads like a missing one",
          [](Preferences& p) {
              p.setInteger(Keys::shortcutKeyCode, 4294967296);
@@ -104,6 +113,32 @@ TEST_F(ShortcutStoreTest, ReadsAStoredShortcutOnlyWhenAllThreeKeysAreValid)
     }
 }
 
+// A stored record the recorder would refuse says why it is not used.
+TEST_F(ShortcutStoreTest, AnUnusableStoredShortcutSaysWhy)
+{
+    struct Case {
+        std::uint32_t keyCode;
+        std::uint32_t modifiers;
+        std::optional<std::string> problem;
+    };
+    for (const Case& row : {
+             Case{35, 0x0900, std::nullopt},
+             Case{35, 0, "no modifier key in shortcutModifiers=0"},
+             Case{35, 0x0901, "shortcutModifiers=2305 holds bits of no modifier key"},
+             Case{999, 0x0900, "shortcutKeyCode=999 is no key of the keyboard"},
+         }) {
+        SCOPED_TRACE(row.keyCode);
+        InMemoryPreferences rowPreferences;
+        Platform::Installation rowInstallation{PlatformPorts{.preferences = &rowPreferences}};
+        rowPreferences.setInteger(Keys::shortcutKeyCode, row.keyCode);
+        rowPreferences.setInteger(Keys::shortcutModifiers, row.modifiers);
+        rowPreferences.setString(Keys::shortcutName, "Stored");
+        EXPECT_EQ(ShortcutStore().storedProblem(), row.problem);
+        EXPECT_EQ(ShortcutStore().shortcut().name, row.problem ? "Super + Alt + P" : "Stored");
+    }
+    EXPECT_EQ(ShortcutStore().storedProblem(), std::nullopt) << "nothing stored";
+}
+
 TEST_F(ShortcutStoreTest, ReadingTheDefaultDoesNotWriteIt)
 {
     EXPECT_EQ(ShortcutStore().shortcut(), defaultShortcut);
@@ -116,8 +151,8 @@ TEST_F(ShortcutStoreTest, WriteThenReadReturnsTheWrittenValueFieldForField)
 {
     for (const ShortcutOption& shortcut : std::vector<ShortcutOption>{
              {40, 0x1B00, "Ctrl + Alt + Shift + Super + K"},
-             {0, 0, ""},
-             {4294967295u, 4294967295u, "Max"},
+             {0, 0x1000, ""},
+             {0x7A, 0x0A00, "Alt + Shift + F1"},
              {49, 0x1000, "Ctrl +  "},
              {35, 0x0100, "Super + З"},
          }) {

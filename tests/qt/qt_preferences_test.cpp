@@ -1,8 +1,11 @@
+#include "event_loop.h"
 #include "qt_preferences.h"
 #include "scoped_environment.h"
 #include "temporary_folder.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
@@ -238,6 +241,49 @@ TEST_F(QtPreferencesTest, UnwritableFileReportsAnAccessError)
     QtPreferences preferences;
     preferences.setBool("loggingEnabled", true);
     EXPECT_EQ(preferences.status(), QSettings::AccessError);
+}
+
+// Writes the file as an editor saves it: a new file renamed over the old one.
+void editByHand(const fs::path& file, const std::string& content)
+{
+    const fs::path part = file.string() + ".new";
+    {
+        std::ofstream out(part, std::ios::binary);
+        out << content;
+    }
+    fs::rename(part, file);
+}
+
+// A hand edit applies on the next read, with no restart; what it changed is
+// announced once the folder's watch has seen it, and a write made here
+// afterwards keeps the edited values beside its own.
+TEST_F(QtPreferencesTest, AHandEditIsReadOnTheNextUseAndAnnounced)
+{
+    QtPreferences preferences;
+    preferences.setString("promptFolderPath", "/old/prompts");
+    preferences.setBool("loggingEnabled", true);
+    std::vector<std::string> announced;
+    const Subscription observer = preferences.changes().add(
+        [&](std::string_view key) { announced.emplace_back(key); });
+
+    editByHand(settingsFile(), "[General]\npromptFolderPath=/new/prompts\n"
+                               "terminalWindowClasses=zutty, my-term\n");
+
+    EXPECT_EQ(preferences.stringValue("promptFolderPath"), "/new/prompts");
+    EXPECT_FALSE(preferences.contains("loggingEnabled"));
+    EXPECT_EQ(preferences.stringValue("terminalWindowClasses"), "zutty, my-term");
+
+    EXPECT_TRUE(test::spinUntil([&] { return announced.size() == 3; }))
+        << testing::PrintToString(announced);
+    std::sort(announced.begin(), announced.end());
+    EXPECT_EQ(announced, (std::vector<std::string>{"loggingEnabled", "promptFolderPath",
+                                                   "terminalWindowClasses"}));
+
+    preferences.setInteger("shortcutKeyCode", 40);
+    EXPECT_EQ(preferences.stringValue("promptFolderPath"), "/new/prompts");
+    EXPECT_EQ(readFile(settingsFile()), "[General]\npromptFolderPath=/new/prompts\n"
+                                        "shortcutKeyCode=40\n"
+                                        "terminalWindowClasses=zutty, my-term\n");
 }
 
 } // namespace

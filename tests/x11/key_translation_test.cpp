@@ -30,11 +30,11 @@ TEST_F(KeyTranslationTest, EveryTableEntryRoundTripsThroughTheServersKeymap)
     const VirtualKeyMap keys(*keymap);
     std::set<std::uint16_t> codes;
     std::set<std::string_view> names;
-    for (const auto& entry : xkb::VirtualKeyTable::entries()) {
+    for (const auto& entry : VirtualKeyTable::entries()) {
         SCOPED_TRACE(std::string(entry.keyName));
         EXPECT_TRUE(codes.insert(entry.virtualKeyCode).second) << "code listed twice";
         EXPECT_TRUE(names.insert(entry.keyName).second) << "key name listed twice";
-        EXPECT_EQ(xkb::VirtualKeyTable::keyName(entry.virtualKeyCode), entry.keyName);
+        EXPECT_EQ(VirtualKeyTable::keyName(entry.virtualKeyCode), entry.keyName);
 
         const auto keycode = keys.keycode(entry.virtualKeyCode);
         ASSERT_TRUE(keycode) << "not in the keymap";

@@ -2,8 +2,13 @@
 
 #include "preferences.h"
 
+#include <QFileSystemWatcher>
 #include <QSettings>
+#include <QString>
+#include <QVariant>
+#include <cstdint>
 #include <filesystem>
+#include <map>
 
 namespace wordlark {
 
@@ -12,6 +17,11 @@ namespace wordlark {
 // application "Wordlark". Every write is flushed to disk at once. A file that
 // cannot be read or written never fails a caller: reads then see only what
 // this process wrote.
+//
+// The file is read afresh when it changed since it was last read, so a hand
+// edit (or another program's) applies on the next use; the folder is watched
+// too, and the keys whose values such a change altered are announced as if
+// written here.
 class QtPreferences final : public Preferences {
 public:
     // Opens the file that settingsFile() names at this moment.
@@ -34,10 +44,31 @@ public:
     QSettings::Status status() const { return m_settings.status(); }
 
 private:
+    // What tells one version of the file from another.
+    struct FileStamp {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        std::int64_t size = -1;
+        std::int64_t modified = 0; // nanoseconds
+        std::int64_t changed = 0;  // nanoseconds
+        bool operator==(const FileStamp&) const = default;
+    };
+    using Values = std::map<QString, QVariant>;
+
     std::optional<std::string> storedText(std::string_view key) const;
     void store(std::string_view key, const QVariant& value);
+    FileStamp fileStamp() const;
+    // Reads the file again when it changed; returns whether it did.
+    bool readIfChanged() const;
+    Values values() const;
+    // Announces the keys whose values changed on disk.
+    void followFile();
+    void watchFolder();
 
-    QSettings m_settings;
+    mutable QSettings m_settings;
+    mutable FileStamp m_stamp;
+    Values m_announced;
+    QFileSystemWatcher m_watcher;
     bool m_failureReported = false;
 };
 

@@ -82,7 +82,7 @@ std::optional<KeyDownEvent> WaylandKeyMonitor::describe(const QKeyEvent& press) 
     description.modifierFlags = flagsOf(press.modifiers());
     const char* name = xkb_keymap_key_get_name(m_keymap->keymap(), press.nativeScanCode());
     if (name != nullptr)
-        description.keyCode = xkb::VirtualKeyTable::virtualKeyCode(name);
+        description.keyCode = VirtualKeyTable::virtualKeyCode(name);
     description.charactersIgnoringModifiers = m_keymap->levelOneText(press.nativeScanCode());
     return description;
 }

@@ -24,7 +24,7 @@ bool isControlText(std::string_view text)
 
 std::optional<xcb_keycode_t> VirtualKeyMap::keycode(std::uint32_t virtualKeyCode) const
 {
-    const auto name = xkb::VirtualKeyTable::keyName(virtualKeyCode);
+    const auto name = VirtualKeyTable::keyName(virtualKeyCode);
     if (!name)
         return std::nullopt;
     return m_keymap.keycode(*name);
@@ -36,7 +36,7 @@ std::optional<std::uint16_t> VirtualKeyMap::virtualKeyCode(xcb_keycode_t keycode
     const char* name = keymap == nullptr ? nullptr : xkb_keymap_key_get_name(keymap, keycode);
     if (name == nullptr)
         return std::nullopt;
-    return xkb::VirtualKeyTable::virtualKeyCode(name);
+    return VirtualKeyTable::virtualKeyCode(name);
 }
 
 xkb_keysym_t VirtualKeyMap::levelOneKeysym(xcb_keycode_t keycode, std::uint32_t group) const
