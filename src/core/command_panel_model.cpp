@@ -94,9 +94,12 @@ void CommandPanelModel::run()
     const auto& file = std::get<std::filesystem::path>(resolved);
 
     const PromptReader::Result read = m_reader.read(file);
-    if (std::holds_alternative<PromptReadError>(read)) {
+    if (const auto* error = std::get_if<PromptReadError>(&read)) {
         setMessage("Could not read prompt file for: " + command);
         log("run failed: could not read " + command);
+        if (error->kind == PromptReadError::Kind::tooLarge)
+            log("prompt file too large: " + std::to_string(error->size) + " bytes, the limit is " +
+                std::to_string(PromptReader::sizeLimit));
         return;
     }
 

@@ -3,6 +3,7 @@
 #include "posix_handles.h"
 #include "unicode_text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,14 +15,16 @@ namespace {
 
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
-// Reads to the end of the file; false on any read error.
+// Reads to the end of the file, but never more than one byte past the limit
+// (a file may grow while it is read); false on any read error.
 bool readAll(int descriptor, std::size_t expectedSize, std::string& bytes)
 {
-    bytes.resize(expectedSize + 1);
+    constexpr auto cap = static_cast<std::size_t>(PromptReader::sizeLimit) + 1;
+    bytes.resize(std::min(expectedSize + 1, cap));
     std::size_t filled = 0;
-    while (true) {
+    while (filled < cap) {
         if (filled == bytes.size())
-            bytes.resize(bytes.size() * 2);
+            bytes.resize(std::min(bytes.size() * 2, cap));
         const ssize_t count = ::read(descriptor, bytes.data() + filled, bytes.size() - filled);
         if (count < 0) {
             if (errno == EINTR)
@@ -57,10 +60,15 @@ PromptReader::Result PromptReader::read(const std::filesystem::path& file) const
         return PromptReadError::couldNotRead();
     if (::fstat(descriptor.get(), &status) != 0 || !S_ISREG(status.st_mode))
         return PromptReadError::couldNotRead();
+    const auto size = static_cast<std::uintmax_t>(status.st_size);
+    if (size > sizeLimit)
+        return PromptReadError::tooLarge(size);
 
     std::string text;
-    if (!readAll(descriptor.get(), static_cast<std::size_t>(status.st_size), text))
+    if (!readAll(descriptor.get(), static_cast<std::size_t>(size), text))
         return PromptReadError::couldNotRead();
+    if (text.size() > sizeLimit)
+        return PromptReadError::tooLarge(text.size());
     if (!isValidUtf8(text))
         return PromptReadError::couldNotRead();
     // A byte-order mark is no part of the prompt; pasted, it would be an

@@ -51,6 +51,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, PromptReaderContent,
                                          ContentCase{"\xEF\xBB\xBF\xEF\xBB\xBFx", "\xEF\xBB\xBFx"},
                                          ContentCase{"a\xEF\xBB\xBF", "a\xEF\xBB\xBF"}));
 
+// Up to the limit a file is read whole, byte for byte; above it the reader
+// refuses with the size it found, without reading the file whole.
+TEST(PromptReader, AFileAboveTheSizeLimitIsRefusedWithItsSize)
+{
+    const TemporaryFolder folder;
+    const std::string atLimit(PromptReader::sizeLimit, 'a');
+    const auto exact = PromptReader().read(folder.write("limit.txt", atLimit));
+    ASSERT_TRUE(std::holds_alternative<std::string>(exact));
+    EXPECT_EQ(std::get<std::string>(exact), atLimit);
+
+    const std::string oneMore(PromptReader::sizeLimit + 1, 'a');
+    EXPECT_EQ(PromptReader().read(folder.write("over.txt", oneMore)),
+              PromptReader::Result(PromptReadError::tooLarge(PromptReader::sizeLimit + 1)));
+
+    // A sparse file of 200 MB is refused by its size alone.
+    const auto huge = folder.path() / "huge.txt";
+    ASSERT_EQ(::truncate(folder.write("huge.txt", "").c_str(), 200'000'000), 0);
+    EXPECT_EQ(PromptReader().read(huge),
+              PromptReader::Result(PromptReadError::tooLarge(200'000'000)));
+}
+
 TEST(PromptReader, ReadsALargeFileCompletely)
 {
     const TemporaryFolder folder;
