@@ -173,23 +173,59 @@ TEST_F(AppLoggerTest, AppendsAfterTheLastByteOfAnExistingFile)
     EXPECT_EQ(readFile(logFile()), existing + record);
 }
 
-TEST_F(AppLoggerTest, WritesTheMessageVerbatim)
+// One event per line: what a keyword or a file name holds cannot start a
+// record of its own or drive the terminal the log is read in.
+TEST_F(AppLoggerTest, WritesTheMessageWithControlCharactersEscaped)
 {
-    const std::vector<std::string> messages = {
-        "",
-        "first line\nsecond line",
-        "  padded\t",
-        "run command: \xC3\xA9t\xC3\xA9 \xE2\x9C\x93",
-        "%s %n \\ \"quoted\"",
-        "carriage\rreturn",
-        std::string(100000, 'x'),
+    struct Case {
+        std::string message;
+        std::string written;
+    };
+    const std::vector<Case> cases = {
+        {"", ""},
+        {"run command: \xC3\xA9t\xC3\xA9 \xE2\x9C\x93", "run command: \xC3\xA9t\xC3\xA9 \xE2\x9C\x93"},
+        {"%s %n \"quoted\"", "%s %n \"quoted\""},
+        {"run failed: not found x\n2025-01-31T14:05:09Z run succeeded: x",
+         "run failed: not found x\\n2025-01-31T14:05:09Z run succeeded: x"},
+        {"  padded\t", "  padded\\t"},
+        {"carriage\rreturn", "carriage\\rreturn"},
+        {"\x1b[31mred\x1b[0m", "\\x1b[31mred\\x1b[0m"},
+        {"bell\x07 delete\x7f", "bell\\x07 delete\\x7f"},
+        // U+0085 (next line) and U+2028 (line separator) break lines too.
+        {"a\xC2\x85" "b\xE2\x80\xA8" "c", "a\\x85b\\u2028c"},
+        {"not UTF-8: \xFF\xC3", "not UTF-8: \\xff\\xc3"},
+        {"back\\slash", "back\\\\slash"},
+        {std::string(100000, 'x'), std::string(100000, 'x')},
     };
     enableLogging();
-    for (const auto& message : messages) {
-        SCOPED_TRACE(message.substr(0, 40));
-        const std::string record = logAndTakeRecord(message);
-        EXPECT_EQ(record.substr(20), " " + message + "\n");
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.written.substr(0, 40));
+        const std::string record = logAndTakeRecord(row.message);
+        EXPECT_EQ(record.substr(20), " " + row.written + "\n");
     }
+}
+
+// The log is capped: a full one becomes the previous log, whole, and a new
+// one begins with the record that did not fit.
+TEST_F(AppLoggerTest, AFullLogBecomesThePreviousOneAndANewOneBegins)
+{
+    enableLogging();
+    const std::string filler(AppLogger::maximumSize - 100, 'f');
+    AppLogger::shared().log(filler);
+    const std::string full = readFile(logFile());
+    ASSERT_LT(full.size(), AppLogger::maximumSize);
+
+    AppLogger::shared().log(std::string(200, 'n'));
+    const fs::path previous = logFile().parent_path() / "wordlark.log.1";
+    EXPECT_TRUE(readFile(previous) == full) << "the previous log is the full one, whole";
+    const std::string fresh = readFile(logFile());
+    EXPECT_EQ(fresh.substr(20), " " + std::string(200, 'n') + "\n");
+
+    // Once more: the older previous log is replaced, never a third file.
+    AppLogger::shared().log(filler);
+    EXPECT_EQ(readFile(previous), fresh);
+    EXPECT_FALSE(fs::exists(logFile().parent_path() / "wordlark.log.2"));
+    EXPECT_EQ(readFile(logFile()).size(), full.size());
 }
 
 TEST_F(AppLoggerTest, RecordsAppearInCallOrder)
