@@ -100,13 +100,13 @@ void silenceRuntimeFolderWarning()
 
 // Everything but the command-line options works without the socket: say so
 // once, and go on.
-void warnWithoutCommandSocket()
+void warnWithoutCommandSocket(const std::string& reason)
 {
     const QString path = wordlark::SingleInstanceService::defaultSocketPath();
     std::fprintf(stderr,
-                 "wordlark: cannot listen on %s; running without it, so the command-line "
+                 "wordlark: %s; running without the command socket, so the command-line "
                  "options cannot reach this Wordlark\n",
-                 qPrintable(path));
+                 reason.c_str());
     wordlark::AppLogger::shared().log("command socket unavailable: " + path.toStdString());
 }
 
@@ -133,8 +133,12 @@ int main(int argc, char** argv)
                                                                       : Command::open,
         .activationToken = qgetenv("XDG_ACTIVATION_TOKEN"),
     };
-    if (instance.sendToRunningInstance(wish) || wish.command == Command::quit)
+    if (instance.sendToRunningInstance(wish))
         return 0;
+    if (wish.command == Command::quit) {
+        std::fputs("wordlark: no running Wordlark to quit\n", stderr);
+        return 1;
+    }
 
     // Without a display QApplication aborts; say why instead.
     auto preparation = wordlark::DesktopPlatform::prepare();
@@ -148,7 +152,6 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Wordlark"));
     QGuiApplication::setDesktopFileName(QStringLiteral("wordlark"));
 
-    bool commandSocket = true;
     switch (instance.takeLock()) {
     case wordlark::SingleInstanceService::ListenResult::listening:
         break;
@@ -159,10 +162,10 @@ int main(int argc, char** argv)
         std::fputs("wordlark: another Wordlark runs but does not answer\n", stderr);
         return 1;
     case wordlark::SingleInstanceService::ListenResult::failed:
-        // No lock and no socket (a runtime folder that is not private, say):
-        // only a live first instance makes this start hand over.
-        commandSocket = false;
-        break;
+        // Without the lock nothing tells whether a Wordlark runs: every
+        // later start would become one more.
+        std::fprintf(stderr, "wordlark: cannot start: %s\n", instance.failure().c_str());
+        return 1;
     }
 
     // The platform outlives the delegate, which leaves it on the way out.
@@ -187,13 +190,12 @@ int main(int argc, char** argv)
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         wordlark::AppLogger::shared().log("tray unavailable");
 
-    // The socket appears once start-up is complete, hot key included.
-    if (commandSocket)
-        commandSocket = instance.listen([&delegate, &platform](const Request& request) {
+    // The socket appears once start-up is complete, hot key included. The
+    // lock is this instance's: without the socket it runs all the same.
+    if (instance.listen([&delegate, &platform](const Request& request) {
             perform(delegate, *platform, request);
-        }) == wordlark::SingleInstanceService::ListenResult::listening;
-    if (!commandSocket)
-        warnWithoutCommandSocket();
+        }) != wordlark::SingleInstanceService::ListenResult::listening)
+        warnWithoutCommandSocket(instance.failure());
 
     if (commandLine.action == CommandLine::Action::command)
         perform(delegate, *platform, wish);

@@ -6,11 +6,14 @@
 
 #include <cerrno>
 #include <csignal>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <gmock/gmock.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -153,10 +156,14 @@ TEST_F(CommandLineTest, UnknownOptionIsRefusedAndStartsNothing)
     EXPECT_FALSE(fs::exists(m_session.logFile()));
 }
 
-TEST_F(CommandLineTest, QuitWithNoneRunningDoesNothing)
+// A script or session manager must not believe a Wordlark quit that was
+// never reached.
+TEST_F(CommandLineTest, QuitWithNoneRunningSaysSoAndFails)
 {
     const ScopedEnvironment noDisplay("DISPLAY", std::nullopt);
-    EXPECT_EQ(m_session.run({"--quit"}).exitCode, 0);
+    const CommandResult result = m_session.runForErrors({"--quit"});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.output, "wordlark: no running Wordlark to quit\n");
     EXPECT_FALSE(fs::exists(m_session.socketPath()));
     EXPECT_FALSE(fs::exists(m_session.logFile()));
 }
@@ -296,7 +303,10 @@ TEST_F(CommandLineTest, AnotherUserIsRefusedEvenWhereTheSocketIsReachable)
     EXPECT_TRUE(m_session.process().isRunning());
 }
 
-TEST_F(CommandLineTest, FallbackFolderIsMadePrivateAndRunsWithoutItWhenNot)
+// Without the lock nothing tells whether a Wordlark runs: a start that cannot
+// take it says why and ends, so that repeated starts never pile up resident
+// copies.
+TEST_F(CommandLineTest, FallbackFolderIsMadePrivateAndAStartThatCannotTakeTheLockEnds)
 {
     TemporaryFolder temporary;
     const ScopedEnvironment noRuntime("XDG_RUNTIME_DIR", std::nullopt);
@@ -306,44 +316,45 @@ TEST_F(CommandLineTest, FallbackFolderIsMadePrivateAndRunsWithoutItWhenNot)
     struct Unsafe {
         const char* name;
         std::function<void()> make;
+        std::string reason;
     };
+    const std::string notPrivate =
+        folder.string() + " is not a folder of this user's alone, which the command socket needs";
     const Unsafe unsafe[] = {
         {"open to others",
          [&] {
              fs::create_directory(folder);
              ::chmod(folder.c_str(), 0755);
-         }},
+         },
+         notPrivate},
         {"owned by another user",
          [&] {
              fs::create_directory(folder);
              ::chmod(folder.c_str(), 0700);
              ::chown(folder.c_str(), otherUser, otherUser);
-         }},
+         },
+         notPrivate},
         {"a link to a private folder",
+         [&] { fs::create_directory_symlink(temporary.makeFolder("elsewhere"), folder); },
+         notPrivate},
+        {"a link planted where the lock goes",
          [&] {
-             fs::create_directory_symlink(temporary.makeFolder("elsewhere"), folder);
-         }},
+             fs::create_directory(folder);
+             ::chmod(folder.c_str(), 0700);
+             fs::create_symlink(temporary.path() / "target", folder / "wordlark.socket.lock");
+         },
+         "cannot open the lock " + (folder / "wordlark.socket.lock").string() +
+             ": Too many levels of symbolic links"},
     };
-    const fs::path errors = temporary.path() / "errors.txt";
-    for (const auto& [name, make] : unsafe) {
+    for (const auto& [name, make, reason] : unsafe) {
         SCOPED_TRACE(name);
         make();
-        // Wordlark runs all the same, without the socket, and says so once.
-        const std::size_t warnings = m_session.logCount("command socket unavailable: " +
-                                                        (folder / "wordlark.socket").string());
-        ASSERT_TRUE(m_session.start({}, errors));
-        EXPECT_EQ(m_session.logCount("command socket unavailable: " +
-                                     (folder / "wordlark.socket").string()),
-                  warnings + 1);
-        EXPECT_EQ(readFile(errors), "wordlark: cannot listen on " +
-                                        (folder / "wordlark.socket").string() +
-                                        "; running without it, so the command-line options "
-                                        "cannot reach this Wordlark\n");
-        EXPECT_FALSE(fs::exists(folder / "wordlark.socket"));
-        const std::size_t shown = m_session.logCount("show command panel");
-        runTool({"xdotool", "key", "super+alt+p"});
-        EXPECT_TRUE(m_session.waitForLogLine("show command panel", shown + 1));
-        m_session.stop();
+        for (int start = 0; start < 3; ++start) {
+            const CommandResult result = m_session.runForErrors({"--open"});
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_EQ(result.output, "wordlark: cannot start: " + reason + "\n");
+        }
+        EXPECT_EQ(m_session.logCount("app launched"), 0u) << "no resident copy";
         fs::remove_all(folder);
     }
     ASSERT_TRUE(m_session.start());
@@ -351,6 +362,78 @@ TEST_F(CommandLineTest, FallbackFolderIsMadePrivateAndRunsWithoutItWhenNot)
     ASSERT_EQ(::lstat(folder.c_str(), &status), 0);
     EXPECT_TRUE(S_ISDIR(status.st_mode));
     EXPECT_EQ(status.st_mode & 07777, 0700u);
+    EXPECT_EQ(m_session.run({"--open"}).exitCode, 0);
+    EXPECT_TRUE(m_session.waitForLogLine("show command panel", 1));
+}
+
+// A runtime folder too deep for a socket's path: the lock is this
+// instance's, so it runs without the socket and says so; later starts find
+// the lock held and end instead of becoming resident copies.
+TEST_F(CommandLineTest, WithTheLockButNoSocketItRunsAloneAndSaysSo)
+{
+    TemporaryFolder temporary;
+    fs::path deep = temporary.path();
+    while (deep.string().size() < 120)
+        deep /= "a-folder-deep-enough-for-no-socket";
+    fs::create_directories(deep);
+    ::chmod(deep.c_str(), 0700);
+    const ScopedEnvironment runtime("XDG_RUNTIME_DIR", deep.string());
+    const fs::path errors = temporary.path() / "errors.txt";
+
+    ASSERT_TRUE(m_session.start({}, errors));
+    EXPECT_EQ(readFile(errors), "wordlark: " + (deep / "wordlark.socket").string() +
+                                    " is longer than a socket's path may be; running without the "
+                                    "command socket, so the command-line options cannot reach "
+                                    "this Wordlark\n");
+    EXPECT_EQ(m_session.logCount("command socket unavailable: " +
+                                 (deep / "wordlark.socket").string()),
+              1u);
+    for (int start = 0; start < 3; ++start) {
+        const CommandResult result = m_session.runForErrors({"--open"});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.output, "wordlark: another Wordlark runs but does not answer\n");
+    }
+    EXPECT_EQ(m_session.logCount("app launched"), 1u);
+    const std::size_t shown = m_session.logCount("show command panel");
+    runTool({"xdotool", "key", "super+alt+p"});
+    EXPECT_TRUE(m_session.waitForLogLine("show command panel", shown + 1));
+}
+
+// More clients at once than the program may hold descriptors (the usual
+// desktop limit of 1024): the socket goes on listening, and once they are
+// gone a command reaches the program again.
+TEST_F(CommandLineTest, TheSocketOutlivesAFloodOfConnections)
+{
+    rlimit limits{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limits), 0);
+    const rlimit desktop{.rlim_cur = std::min<rlim_t>(1024, limits.rlim_max), .rlim_max = limits.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &desktop), 0);
+    const bool started = m_session.start();
+    // This process holds the flood's descriptors itself.
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limits), 0);
+    ASSERT_TRUE(started);
+    if (limits.rlim_max < 1400)
+        GTEST_SKIP() << "this process may not open enough descriptors for the flood";
+    rlimit raised = limits;
+    raised.rlim_cur = raised.rlim_max;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &raised), 0);
+
+    // All at once: a connection the instance's queue has no room for is
+    // refused at once instead of waiting.
+    const sockaddr_un address = socketAddress(m_session.socketPath());
+    std::vector<int> flood;
+    for (int client = 0; client < 1100; ++client) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        ASSERT_GE(fd, 0);
+        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+        flood.push_back(fd);
+    }
+    spinFor(std::chrono::milliseconds(500));
+    for (const int fd : flood)
+        ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &limits);
+
+    EXPECT_TRUE(fs::exists(m_session.socketPath()));
     EXPECT_EQ(m_session.run({"--open"}).exitCode, 0);
     EXPECT_TRUE(m_session.waitForLogLine("show command panel", 1));
 }

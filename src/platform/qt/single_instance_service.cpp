@@ -1,15 +1,19 @@
 #include "single_instance_service.h"
 
+#include "app_logger.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace wordlark {
@@ -21,6 +25,8 @@ constexpr int connectTimeoutMs = 1000;
 // connections cannot pile up.
 constexpr int clientTimeoutMs = 2000;
 constexpr qsizetype maximumTokenLength = 200;
+// Connections the kernel keeps waiting while the instance serves others.
+constexpr int pendingConnections = 64;
 // The longest line a client may send; anything longer is not a command.
 constexpr qint64 maximumLineLength = 16 + maximumTokenLength;
 
@@ -84,9 +90,19 @@ SingleInstanceService::SingleInstanceService(QString socketPath)
 SingleInstanceService::~SingleInstanceService()
 {
     // The server goes first: whoever takes the lock next finds no listener.
-    m_server.reset();
-    if (m_lockDescriptor >= 0)
-        ::close(m_lockDescriptor);
+    m_alive.reset();
+    m_clientsHome.reset();
+    m_notifier.reset();
+    if (m_listener.valid()) {
+        m_listener.close();
+        ::unlink(QFile::encodeName(m_socketPath).constData());
+    }
+}
+
+SingleInstanceService::ListenResult SingleInstanceService::fail(std::string reason)
+{
+    m_failure = std::move(reason);
+    return ListenResult::failed;
 }
 
 QString SingleInstanceService::defaultSocketPath()
@@ -153,73 +169,153 @@ bool SingleInstanceService::sendToRunningInstance(const Request& request) const
 
 SingleInstanceService::ListenResult SingleInstanceService::takeLock()
 {
-    if (m_lockDescriptor >= 0)
+    if (m_lock.valid())
         return ListenResult::listening;
     const QString folder = QFileInfo(m_socketPath).absolutePath();
     // $XDG_RUNTIME_DIR is private by definition; any other folder is checked.
     if (!isRuntimeFolder(folder) && !ensurePrivateFolder(folder))
-        return ListenResult::failed;
+        return fail(folder.toStdString() +
+                    " is not a folder of this user's alone, which the command socket needs");
     // The lock, not the socket file, tells whether an instance runs: a socket
     // file outlives a killed instance, a lock dies with its process.
     const QByteArray lockPath = QFile::encodeName(m_socketPath + QStringLiteral(".lock"));
-    m_lockDescriptor =
-        ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (m_lockDescriptor < 0)
-        return ListenResult::failed;
-    if (::flock(m_lockDescriptor, LOCK_EX | LOCK_NB) == 0)
+    FileDescriptor lock(::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (!lock.valid())
+        return fail("cannot open the lock " + lockPath.toStdString() + ": " +
+                    std::strerror(errno));
+    if (::flock(lock.get(), LOCK_EX | LOCK_NB) == 0) {
+        m_lock = std::move(lock);
         return ListenResult::listening;
-    const bool held = errno == EWOULDBLOCK;
-    ::close(m_lockDescriptor);
-    m_lockDescriptor = -1;
-    return held ? ListenResult::otherInstance : ListenResult::failed;
+    }
+    if (errno == EWOULDBLOCK)
+        return ListenResult::otherInstance;
+    return fail("cannot take the lock " + lockPath.toStdString() + ": " + std::strerror(errno));
 }
 
 SingleInstanceService::ListenResult SingleInstanceService::listen(RequestHandler handler)
 {
     if (const ListenResult lock = takeLock(); lock != ListenResult::listening)
         return lock;
+    const QByteArray path = QFile::encodeName(m_socketPath);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (static_cast<std::size_t>(path.size()) >= sizeof address.sun_path)
+        return fail(m_socketPath.toStdString() + " is longer than a socket's path may be");
+    std::copy(path.begin(), path.end(), address.sun_path);
+
+    FileDescriptor listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!listener.valid())
+        return fail(std::string("cannot make a socket: ") + std::strerror(errno));
     // Holding the lock, any socket file there is stale.
-    QLocalServer::removeServer(m_socketPath);
-    m_handler = std::move(handler);
-    m_server = std::make_unique<QLocalServer>();
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(m_socketPath)) {
-        m_server.reset();
-        return ListenResult::failed;
+    ::unlink(path.constData());
+    // Only this user may connect: the socket's mode, besides the folder's
+    // and the peer check on every connection.
+    const mode_t mask = ::umask(0077);
+    const bool bound =
+        ::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    const int bindError = errno;
+    ::umask(mask);
+    if (!bound)
+        return fail("cannot listen on " + m_socketPath.toStdString() + ": " +
+                    std::strerror(bindError));
+    if (::listen(listener.get(), pendingConnections) != 0) {
+        const int error = errno;
+        ::unlink(path.constData());
+        return fail("cannot listen on " + m_socketPath.toStdString() + ": " +
+                    std::strerror(error));
     }
-    QObject::connect(m_server.get(), &QLocalServer::newConnection, m_server.get(),
-                     [this] { acceptConnection(); });
+    m_listener = std::move(listener);
+    m_spare = FileDescriptor(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    m_handler = std::move(handler);
+    m_clientsHome = std::make_unique<QObject>();
+    m_notifier = std::make_unique<QSocketNotifier>(m_listener.get(), QSocketNotifier::Read);
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(),
+                     [this] { acceptConnections(); });
     return ListenResult::listening;
 }
 
-void SingleInstanceService::acceptConnection()
+void SingleInstanceService::acceptConnections()
 {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!peerIsThisUser(socket->socketDescriptor())) {
-            socket->abort();
-            socket->deleteLater();
+    while (m_clients < maximumClients) {
+        const int client =
+            ::accept4(m_listener.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (client >= 0) {
+            serve(client);
             continue;
         }
-        QTimer::singleShot(clientTimeoutMs, socket, [socket] {
-            socket->abort();
-            socket->deleteLater();
-        });
-        QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-            if (!socket->canReadLine()) {
-                if (socket->bytesAvailable() > maximumLineLength) {
-                    socket->abort();
-                    socket->deleteLater();
-                }
-                return;
-            }
-            const QByteArray line = socket->readLine(maximumLineLength + 1);
-            socket->abort();
-            socket->deleteLater();
-            if (const auto request = parseRequest(line); request && m_handler)
-                m_handler(*request);
-        });
+        const int error = errno;
+        if (error == EAGAIN || error == EWOULDBLOCK)
+            return;
+        if (error == EINTR || error == ECONNABORTED)
+            continue;
+        logAcceptFailureOnce(error);
+        if ((error == EMFILE || error == ENFILE) && m_spare.valid()) {
+            // No descriptor left: the spare one takes the connection, which
+            // is dropped, so that it does not wake the loop again at once.
+            m_spare.close();
+            const int dropped = ::accept4(m_listener.get(), nullptr, nullptr, SOCK_CLOEXEC);
+            if (dropped >= 0)
+                ::close(dropped);
+            m_spare = FileDescriptor(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+            continue;
+        }
+        return;
     }
+    // Serving as many as it may: the others wait until one is done.
+    m_notifier->setEnabled(false);
+}
+
+void SingleInstanceService::logAcceptFailureOnce(int error)
+{
+    if (m_acceptFailureLogged)
+        return;
+    m_acceptFailureLogged = true;
+    AppLogger::shared().log(std::string("command socket: a connection could not be taken (") +
+                            std::strerror(error) + "); the socket keeps listening");
+}
+
+void SingleInstanceService::serve(int descriptor)
+{
+    if (!peerIsThisUser(descriptor)) {
+        ::close(descriptor);
+        return;
+    }
+    auto* socket = new QLocalSocket(m_clientsHome.get());
+    if (!socket->setSocketDescriptor(descriptor)) {
+        ::close(descriptor);
+        delete socket;
+        return;
+    }
+    ++m_clients;
+    QObject::connect(socket, &QObject::destroyed, [this, alive = std::weak_ptr<bool>(m_alive)] {
+        if (alive.expired())
+            return;
+        --m_clients;
+        if (!m_notifier->isEnabled()) {
+            m_notifier->setEnabled(true);
+            // Those that waited meanwhile are served now.
+            acceptConnections();
+        }
+    });
+    QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(clientTimeoutMs, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+    QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
+        if (!socket->canReadLine()) {
+            if (socket->bytesAvailable() > maximumLineLength) {
+                socket->abort();
+                socket->deleteLater();
+            }
+            return;
+        }
+        const QByteArray line = socket->readLine(maximumLineLength + 1);
+        socket->abort();
+        socket->deleteLater();
+        if (const auto request = parseRequest(line); request && m_handler)
+            m_handler(*request);
+    });
 }
 
 } // namespace wordlark

@@ -1,10 +1,13 @@
 #pragma once
 
-#include <QLocalServer>
+#include "posix_handles.h"
+
+#include <QSocketNotifier>
 #include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace wordlark {
 
@@ -13,8 +16,15 @@ namespace wordlark {
 // command ("open", "settings", "quit") and exits. The command may carry the
 // activation token the desktop gave the later start ("open TOKEN"), so that
 // the window it shows may take the keyboard.
+//
+// The socket keeps listening whatever its clients do: at most
+// maximumClients are served at once (the others wait in the kernel's queue,
+// or are refused when it is full), and a connection that cannot be taken (no
+// file descriptor left) is dropped and logged once, never the socket.
 class SingleInstanceService {
 public:
+    static constexpr int maximumClients = 16;
+
     enum class Command { open, settings, quit };
     struct Request {
         Command command = Command::open;
@@ -51,6 +61,8 @@ public:
     // Takes the lock unless held already and listens, replacing a socket file
     // left behind by an instance that died.
     ListenResult listen(RequestHandler handler);
+    // Why the last takeLock() or listen() failed, for the user.
+    const std::string& failure() const { return m_failure; }
 
     // None for anything but a command, optionally followed (open, settings)
     // by one space and a token of 1 to 200 printable ASCII characters. A
@@ -59,12 +71,26 @@ public:
     static QByteArray requestText(const Request& request);
 
 private:
-    void acceptConnection();
+    ListenResult fail(std::string reason);
+    void acceptConnections();
+    void serve(int descriptor);
+    void logAcceptFailureOnce(int error);
 
     QString m_socketPath;
-    int m_lockDescriptor = -1;
+    FileDescriptor m_lock;
     RequestHandler m_handler;
-    std::unique_ptr<QLocalServer> m_server;
+    FileDescriptor m_listener;
+    // Held for the moment no descriptor is left: closed, it takes one
+    // connection that would otherwise wake the loop again at once.
+    FileDescriptor m_spare;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    // The parent of the clients being served, which go with it; a client
+    // that goes with it no longer counts.
+    std::unique_ptr<QObject> m_clientsHome;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    int m_clients = 0;
+    bool m_acceptFailureLogged = false;
+    std::string m_failure;
 };
 
 } // namespace wordlark

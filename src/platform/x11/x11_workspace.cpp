@@ -5,6 +5,7 @@
 
 #include <QMetaObject>
 #include <algorithm>
+#include <vector>
 
 namespace wordlark::x11 {
 
@@ -13,6 +14,21 @@ namespace {
 // _NET_ACTIVE_WINDOW source indication: a pager or other direct user action,
 // which window managers obey without focus-stealing prevention.
 constexpr std::uint32_t sourceIndicationPager = 2;
+
+// The client messages EWMH and ICCCM define as requests to the window
+// manager, and the one openbox and KWin send about iconified windows.
+std::vector<xcb_atom_t> windowManagerRequests(X11Display& display)
+{
+    std::vector<xcb_atom_t> atoms;
+    for (const char* name :
+         {"_NET_ACTIVE_WINDOW", "_NET_CLOSE_WINDOW", "_NET_WM_STATE", "_NET_MOVERESIZE_WINDOW",
+          "_NET_WM_MOVERESIZE", "_NET_RESTACK_WINDOW", "_NET_REQUEST_FRAME_EXTENTS",
+          "_NET_WM_DESKTOP", "_NET_CURRENT_DESKTOP", "_NET_NUMBER_OF_DESKTOPS",
+          "_NET_DESKTOP_VIEWPORT", "_NET_DESKTOP_GEOMETRY", "_NET_SHOWING_DESKTOP",
+          "_NET_WM_FULLSCREEN_MONITORS", "WM_CHANGE_STATE", "_KDE_WM_CHANGE_STATE"})
+        atoms.push_back(display.atom(name));
+    return atoms;
+}
 
 bool fitsWindowId(std::uint64_t id)
 {
@@ -25,6 +41,7 @@ X11Workspace::X11Workspace(X11Display& display)
     : m_display(display), m_netActiveWindow(display.atom("_NET_ACTIVE_WINDOW")),
       m_netSupportingWmCheck(display.atom("_NET_SUPPORTING_WM_CHECK")),
       m_wmProtocols(display.atom("WM_PROTOCOLS")), m_netWmPing(display.atom("_NET_WM_PING")),
+      m_windowManagerRequests(windowManagerRequests(display)),
       m_windows(display.connection(), display.atom("_NET_WM_PID")),
       m_events(display.subscribeEvents(
           [this](const xcb_generic_event_t& event) { return handleEvent(event); }))
@@ -245,8 +262,14 @@ bool X11Workspace::handleEvent(const xcb_generic_event_t& event)
             QMetaObject::invokeMethod(
                 &m_reportContext, [this, from, time] { m_pongs.notify(from, time); },
                 Qt::QueuedConnection);
+            return false;
         }
-        return false;
+        // Requests to the window manager are sent to the root's substructure,
+        // whatever window they name (Qt's own among them); Qt, which did not
+        // ask to hear them, would warn of each.
+        return m_substructureOwn && (event.response_type & 0x80) != 0 &&
+               std::find(m_windowManagerRequests.begin(), m_windowManagerRequests.end(),
+                         message.type) != m_windowManagerRequests.end();
     }
     case XCB_CREATE_NOTIFY:
     case XCB_DESTROY_NOTIFY:

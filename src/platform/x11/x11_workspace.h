@@ -4,6 +4,7 @@
 #include "workspace_port.h"
 
 #include <QObject>
+#include <vector>
 
 namespace wordlark::x11 {
 
@@ -59,6 +60,7 @@ private:
     xcb_atom_t m_netSupportingWmCheck;
     xcb_atom_t m_wmProtocols;
     xcb_atom_t m_netWmPing;
+    std::vector<xcb_atom_t> m_windowManagerRequests;
     // Whether pongs reach Wordlark, and whether the root's substructure
     // events are Wordlark's alone, not Qt's.
     bool m_hearsPongs = false;
