@@ -78,24 +78,28 @@ void perform(wordlark::AppDelegate& delegate, wordlark::DesktopPlatform& platfor
 
 QtMessageHandler previousMessageHandler = nullptr;
 
-void dropRuntimeFolderWarning(QtMsgType type, const QMessageLogContext& context,
-                              const QString& message)
+// Warnings of Qt's that say nothing to a user of Wordlark's.
+bool isNoise(const QString& message)
 {
-    if (type == QtWarningMsg &&
-        message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
-        return;
-    previousMessageHandler(type, context, message);
+    // Qt asks for the runtime folder by itself (a sandbox check while
+    // starting, again when opening files) and warns when XDG_RUNTIME_DIR is
+    // unset. Wordlark does without that folder, so the warning would only
+    // read like an error. Setting the variable instead would hand a made-up
+    // folder to every program started from here.
+    if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return true;
+    // The tray icon looks for an X11 tray window through a signal only Qt's
+    // xcb platform has; on Wayland it uses the desktop's tray service
+    // instead, and works.
+    return message.contains(QLatin1String("systemTrayWindowChanged")) &&
+           QGuiApplication::platformName() != QLatin1String("xcb");
 }
 
-// Qt asks for the runtime folder by itself (a sandbox check while starting,
-// again when opening files) and warns when XDG_RUNTIME_DIR is unset. Wordlark
-// does without that folder, so the warning would only read like an error.
-// Setting the variable instead would hand a made-up folder to every program
-// started from here.
-void silenceRuntimeFolderWarning()
+void dropNoise(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
-        previousMessageHandler = qInstallMessageHandler(dropRuntimeFolderWarning);
+    if (type == QtWarningMsg && isNoise(message))
+        return;
+    previousMessageHandler(type, context, message);
 }
 
 // Everything but the command-line options works without the socket: say so
@@ -144,7 +148,7 @@ int main(int argc, char** argv)
     auto preparation = wordlark::DesktopPlatform::prepare();
     if (!preparation)
         return 1;
-    silenceRuntimeFolderWarning();
+    previousMessageHandler = qInstallMessageHandler(dropNoise);
     QApplication application(argc, argv);
     // The class of every Wordlark window (WM_CLASS) comes from these names;
     // on Wayland the windows' app_id is the launcher entry's name.

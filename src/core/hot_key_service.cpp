@@ -32,7 +32,7 @@ void HotKeyService::registerShortcut(const ShortcutOption& shortcut)
     } else {
         m_refusal = std::get<HotKeyRefusal>(result);
         AppLogger::shared().log("register shortcut failed: " + shortcut.name + " (" +
-                                std::string(describe(*m_refusal)) + ")");
+                                refusalReason() + ")");
     }
     m_outcomeDidChange.notify();
 }
@@ -50,6 +50,19 @@ std::optional<std::string> HotKeyService::problem() const
         }
     }
     return m_shortcut.name + " is unavailable: " + std::string(describe(*m_refusal));
+}
+
+std::string HotKeyService::refusalReason() const
+{
+    // Where the desktop keeps the key as a shortcut Wordlark can write, the
+    // way out is that shortcut, not the compositor's configuration.
+    if (m_refusal == HotKeyRefusal::setInCompositor) {
+        if (const auto desktop = desktopShortcutName())
+            return "not a " + *desktop +
+                   " shortcut yet: Add to " + *desktop +
+                   " in the settings, or wordlark --bind-gnome-shortcut";
+    }
+    return m_refusal ? std::string(describe(*m_refusal)) : std::string();
 }
 
 std::optional<std::string> HotKeyService::desktopShortcutName() const

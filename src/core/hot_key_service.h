@@ -56,6 +56,8 @@ public:
 private:
     HotKeyService() = default;
     void handlePress();
+    // The refusal as the log says it.
+    std::string refusalReason() const;
 
     Subscription m_registration;
     std::optional<HotKeyRefusal> m_refusal;

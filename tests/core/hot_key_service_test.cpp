@@ -190,6 +190,7 @@ TEST_F(HotKeyServiceTest, TheDesktopsOwnShortcutIsWrittenFollowedAndRemoved)
     service->registerShortcut({35, 0x0900, "Super + Alt + P"});
     EXPECT_EQ(settings.desktopShortcutName(), "GNOME");
     EXPECT_FALSE(settings.desktopShortcutBound());
+
     EXPECT_EQ(settings.shortcutProblem(),
               "Super + Alt + P is not a GNOME shortcut yet: bind 35 2304 wordlark --open");
 
@@ -214,15 +215,15 @@ TEST_F(HotKeyServiceTest, TheDesktopsOwnShortcutIsWrittenFollowedAndRemoved)
 
     EXPECT_EQ(platform.logLines(),
               (std::vector<std::string>{
-                  "register shortcut failed: Super + Alt + P (global keys are set in the "
-                  "compositor)",
+                  "register shortcut failed: Super + Alt + P (not a GNOME shortcut yet: Add to "
+                  "GNOME in the settings, or wordlark --bind-gnome-shortcut)",
                   "GNOME shortcut written: Super + Alt + P",
                   "register shortcut: Super + Alt + P",
                   "register shortcut: Ctrl + Shift + K",
                   "remove GNOME shortcut failed: gsettings failed",
                   "GNOME shortcut removed",
-                  "register shortcut failed: Ctrl + Shift + K (global keys are set in the "
-                  "compositor)",
+                  "register shortcut failed: Ctrl + Shift + K (not a GNOME shortcut yet: Add to "
+                  "GNOME in the settings, or wordlark --bind-gnome-shortcut)",
               }));
 }
 

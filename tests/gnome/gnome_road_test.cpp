@@ -83,8 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
                   .typed = "greet",
                   .keys = {"Tab", "Return"},
                   .expectedText = roadPromptText,
-                  .logLines = {"register shortcut failed: Super + Alt + P (global keys are set in "
-                               "the compositor)",
+                  .logLines = {"register shortcut failed: Super + Alt + P (not a GNOME shortcut "
+                               "yet: Add to GNOME in the settings, or wordlark "
+                               "--bind-gnome-shortcut)",
                                "show command panel",
                                "complete: input=greet completed=greeting candidates=1",
                                "run command: greeting", "run succeeded: greeting",

@@ -89,10 +89,14 @@ GnomeTerminalServer::GnomeTerminalServer() : m_bus(std::make_unique<PrivateSessi
     if (runCommand({"gdbus", "wait", "--session", "--timeout", "20", "org.gnome.Terminal"})
             .exitCode != 0)
         throw std::runtime_error("GNOME Terminal's server did not start");
+    // The server ends with its last window: one stays open while it serves.
+    m_keeper = std::make_unique<ChildProcess>(std::vector<std::string>{
+        "env", "LANG=C.UTF-8", "gnome-terminal", "--wait", "--", "sleep", "infinity"});
 }
 
 GnomeTerminalServer::~GnomeTerminalServer()
 {
+    m_keeper.reset();
     m_server.reset();
     m_bus.reset();
 }

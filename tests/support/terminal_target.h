@@ -52,6 +52,7 @@ public:
 private:
     std::unique_ptr<PrivateSessionBus> m_bus;
     std::unique_ptr<ChildProcess> m_server;
+    std::unique_ptr<ChildProcess> m_keeper;
 };
 
 } // namespace wordlark::test

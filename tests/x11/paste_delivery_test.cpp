@@ -73,7 +73,8 @@ protected:
                             .keystroke = &keystroke,
                             .mainQueue = &platform.mainQueue,
                             .fileOpener = &platform.fileOpener,
-                            .inputSource = &platform.inputSource};
+                            .inputSource = &platform.inputSource,
+                            .notifications = &platform.notifications};
         return ports;
     }()};
     std::shared_ptr<PasteService> service = PasteService::create();
@@ -97,15 +98,18 @@ TEST_F(PasteDeliveryTest, AnInactiveTargetIsActivatedAndReceivesThePasteAlone)
     EXPECT_FALSE(service->isWaiting());
 }
 
-TEST_F(PasteDeliveryTest, AnAlreadyActiveTargetGetsTheKeystrokeDuringTheCall)
+// No activation to wait for; the keystroke waits only for the target to
+// answer the ping that follows the clipboard's change.
+TEST_F(PasteDeliveryTest, AnAlreadyActiveTargetGetsTheKeystrokeOnceItHasCaughtUp)
 {
     TargetWindowProcess target("Target");
     xdotool("windowactivate", target);
 
     service->paste(target.application(), "pasted");
+    EXPECT_TRUE(service->isWaiting());
+    EXPECT_TRUE(test::spinUntil([&] { return target.text() == text; })) << target.text();
     EXPECT_EQ(keystroke.count, 1);
     EXPECT_FALSE(service->isWaiting());
-    EXPECT_TRUE(test::spinUntil([&] { return target.text() == text; })) << target.text();
 }
 
 TEST_F(PasteDeliveryTest, ActivationsOfOtherWindowsWhileWaitingChangeNothing)
@@ -155,7 +159,7 @@ TEST_F(PasteDeliveryTest, ASecondPasteReplacesTheFirstAndOnlyItsTargetReceives)
     EXPECT_EQ(keystroke.count, 1);
 }
 
-TEST_F(PasteDeliveryTest, ATargetThatIsGoneBeforeThePasteIsDroppedSilently)
+TEST_F(PasteDeliveryTest, ATargetThatIsGoneBeforeThePasteIsDroppedAndTold)
 {
     TargetWindowProcess target("Target");
     TargetWindowProcess other("Other");
@@ -170,6 +174,7 @@ TEST_F(PasteDeliveryTest, ATargetThatIsGoneBeforeThePasteIsDroppedSilently)
     settle();
     EXPECT_EQ(keystroke.count, 0);
     EXPECT_EQ(other.text(), "");
+    EXPECT_EQ(platform.notifications.shown.size(), 1u);
 }
 
 TEST_F(PasteDeliveryTest, ATargetThatGoesWhileThePasteWaitsGetsNothingAndNobodyElseDoes)

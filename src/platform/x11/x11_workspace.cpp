@@ -64,7 +64,12 @@ X11Workspace::X11Workspace(X11Display& display)
         m_substructureOwn =
             !error && (attributes->your_event_mask & XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY) == 0;
     }
+    // A window manager that was restarted may leave the id of a window long
+    // gone there, which the server hands out again: a new window with that id
+    // coming to the front would then look like no change.
     m_lastActive = m_windows.windowProperty(root, m_netActiveWindow).value_or(XCB_WINDOW_NONE);
+    if (m_lastActive != XCB_WINDOW_NONE && !m_windows.exists(m_lastActive))
+        m_lastActive = XCB_WINDOW_NONE;
 }
 
 std::optional<TargetApplication> X11Workspace::frontmostApplication()
