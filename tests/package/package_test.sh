@@ -77,6 +77,74 @@ appstreamcli validate-tree --no-net "$prefix" >"$work/appstream.log" 2>&1 || {
 }
 echo "cmake --install: program, launcher entry, icons, manual page and metadata in place"
 
+# --- cmake --install into awkward prefixes ----------------------------------
+# Whatever the prefix holds, desktop-file-validate accepts the launcher entry
+# and GLib's launcher (menus, docks) starts the program at its installed path,
+# with each action's argument. The installed program is replaced by one that
+# records how it was started.
+record=$work/record
+write_recorder() {
+    mkdir -p "$(dirname "$1")"
+    cat >"$1" <<EOF
+#!/bin/sh
+printf '%s\\0' "\$0" "\$@" >"$record.partial" && mv "$record.partial" "$record"
+EOF
+    chmod +x "$1"
+}
+glib_launch() {
+    /usr/bin/python3 - "$@" <<'EOF'
+import sys
+from gi.repository import Gio
+entry, action = sys.argv[1], sys.argv[2]
+app = Gio.DesktopAppInfo.new_from_filename(entry)
+if app is None:
+    sys.exit('GLib does not load the entry')
+if action:
+    app.launch_action(action, None)
+else:
+    app.launch([], None)
+EOF
+}
+# No backslash: CMake's own install rules fail under such a prefix (they take
+# it for a folder separator).
+# shellcheck disable=SC2016 # $ and backticks meant as they are
+awkward_names=(
+    "with space" 'double"quote' "single'quote" 'field%fcode' 'percent%%sign' 'dollar$HOME'
+    'back`tick`' $'tab\there' $'line\nfeed' 'other ><~|&;*?#()=' 'wörd lärk'
+)
+percent=%
+for name in "${awkward_names[@]}"; do
+    prefix=$work/awkward/$name
+    shown=$(printf %q "$prefix")
+    cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || {
+        cat "$work/install.log" >&2
+        fail "cmake --install --prefix $shown"
+    }
+    entry=$prefix/share/applications/wordlark.desktop
+    if ! remarks=$(desktop-file-validate "$entry" 2>&1) || [[ -n $remarks ]]; then
+        fail "desktop-file-validate rejects the launcher entry under $shown: $remarks"
+    fi
+    program=$prefix/bin/wordlark
+    write_recorder "$program"
+    # GLib loads an entry only when it finds the program Exec names, and looks
+    # before it expands field codes: with each % still doubled. A stand-in
+    # there lets it load the entry; launching must still start the program.
+    stand_in=${program//"$percent"/%%}
+    [[ $stand_in == "$program" ]] || write_recorder "$stand_in"
+    for action in "" open settings; do
+        arguments=("$program")
+        [[ -z $action ]] || arguments+=("--$action")
+        glib_launch "$entry" "$action" || fail "GLib cannot launch the entry under $shown"
+        wait_for "the program under $shown to start" 10 test -e "$record"
+        printf '%s\0' "${arguments[@]}" >"$work/expected"
+        cmp -s "$record" "$work/expected" ||
+            fail "the entry under $shown ran $(tr '\0' '\n' <"$record" | cat -A)"
+        rm "$record"
+    done
+    rm -rf "$work/awkward"
+done
+echo "cmake --install: the launcher entry runs the program under each awkward prefix"
+
 # --- cpack -------------------------------------------------------------------
 cpack --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 || {
     cat "$work/cpack.log" >&2
