@@ -5,12 +5,15 @@
 # Both must hold the desktop files (icons, manual page, AppStream metadata),
 # lintian must find no errors in the .deb, and the installed program must
 # print its version, have its manual page found by man and start on an X server.
+# Building the program alone builds everything installing takes, and the
+# launcher entry names the program whatever characters the prefix holds.
 #
-#   package_test.sh <build folder> <version>
+#   package_test.sh <build folder> <version> <source folder>
 set -euo pipefail
 
 build=$1
 version=$2
+source_dir=$3
 skip=77
 
 work=$(mktemp -d)
@@ -43,6 +46,30 @@ fail() {
 
 # shellcheck source=../../scripts/lib/desktop_session.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/desktop_session.sh"
+
+# --- building the program alone builds what installing takes ---------------
+# The README's order: scripts/run.sh builds the wordlark target alone, then
+# `cmake --install build` runs. What building that target makes is listed by
+# make's dry run in a fresh build folder (-k: the dry run makes no libraries,
+# so linking against them stops there): the install rules' files from the
+# build folder must be among it.
+fresh=$work/fresh
+cmake -S "$source_dir" -B "$fresh" -G "Unix Makefiles" >"$work/fresh.log" 2>&1 || {
+    cat "$work/fresh.log" >&2
+    fail "configuring a fresh build folder"
+}
+plan=$(cmake --build "$fresh" --target wordlark -- -n -k 2>&1 || true)
+for size in 16 22 24 32 48 64 128 256; do
+    grep -qF -- "--output=$fresh/data/icons/${size}x${size}/wordlark.png" <<<"$plan" ||
+        fail "building wordlark does not render the ${size}x${size} icon"
+done
+for file in wordlark.1 changelog; do
+    grep -qF -- "gzip -9nf $fresh/data/$file" <<<"$plan" || fail "building wordlark does not make $file.gz"
+done
+grep -qF "launcher_entry_writer.cpp" <<<"$plan" ||
+    fail "building wordlark does not build the launcher entry's writer"
+rm -rf "$fresh"
+echo "building wordlark builds the icons, the manual page, the changelog and the entry writer"
 
 # --- cmake --install -------------------------------------------------------
 prefix=$work/prefix
