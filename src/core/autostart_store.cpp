@@ -1,5 +1,6 @@
 #include "autostart_store.h"
 
+#include "desktop_entry_exec.h"
 #include "user_directories.h"
 #include "user_files.h"
 
@@ -13,16 +14,21 @@ namespace wordlark {
 
 namespace {
 
-constexpr std::string_view entryText =
-    "[Desktop Entry]\n"
-    "Type=Application\n"
-    "Name=Wordlark\n"
-    "Comment=Paste a prompt from your prompt folder with a hot key\n"
-    "Exec=wordlark\n"
-    "Icon=wordlark\n"
-    "Terminal=false\n"
-    "StartupNotify=false\n"
-    "X-GNOME-Autostart-enabled=true\n";
+// The entry runs the program found on PATH at login, by name.
+std::string entryText()
+{
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=Wordlark\n"
+           "Comment=Paste a prompt from your prompt folder with a hot key\n"
+           "Exec=" +
+           DesktopEntryExec::argument("wordlark").value() +
+           "\n"
+           "Icon=wordlark\n"
+           "Terminal=false\n"
+           "StartupNotify=false\n"
+           "X-GNOME-Autostart-enabled=true\n";
+}
 
 std::string_view trimmed(std::string_view text)
 {
@@ -108,7 +114,7 @@ AutostartStore::Result AutostartStore::setEnabled(bool enabled) const
     }
     if (const auto error = UserFiles::createFolder(file.parent_path()))
         return Result::failure(describe("Cannot create the folder", file.parent_path(), error));
-    if (const auto error = UserFiles::replaceFile(file, entryText))
+    if (const auto error = UserFiles::replaceFile(file, entryText()))
         return Result::failure(describe("Cannot write", file, error));
     return Result::success();
 }

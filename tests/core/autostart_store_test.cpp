@@ -1,5 +1,5 @@
 #include "autostart_store.h"
-#include "child_process.h"
+#include "launcher_readers.h"
 #include "scoped_environment.h"
 #include "temporary_folder.h"
 
@@ -124,9 +124,7 @@ TEST_F(AutostartStoreTest, TurnsOnWithAValidEntryAndOffByRemovingIt)
     const std::string text = readFile(entry());
     EXPECT_NE(text.find("\nExec=wordlark\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nX-GNOME-Autostart-enabled=true\n"), std::string::npos) << text;
-    const auto validation = test::runCommand({"desktop-file-validate", entry().string()});
-    EXPECT_EQ(validation.exitCode, 0) << validation.output;
-    EXPECT_EQ(validation.output, "") << "desktop-file-validate has remarks";
+    EXPECT_EQ(test::desktopFileRemarks(entry()), "");
 
     // On again keeps the entry; off removes it, and off again is no error.
     EXPECT_TRUE(m_store.setEnabled(true).succeeded);
@@ -140,6 +138,18 @@ TEST_F(AutostartStoreTest, TurnsOnWithAValidEntryAndOffByRemovingIt)
     EXPECT_TRUE(fs::is_directory(autostartFolder()));
 }
 
+// The entry names the program, not a path: at login the desktop finds it on
+// PATH, in whatever folder that is.
+TEST_F(AutostartStoreTest, TheEntryRunsTheProgramOnPath)
+{
+    ASSERT_TRUE(m_store.setEnabled(true).succeeded);
+    const test::RecordingProgram program(
+        m_folder.path() / "my \"bin\" $HOME `x` 100%f" / "wordlark", m_folder.path() / "record");
+    ScopedEnvironment path("PATH", program.path().parent_path().string() + ":/usr/bin:/bin");
+    ASSERT_EQ(test::launchDesktopEntry(entry()), "");
+    EXPECT_EQ(program.waitForRun(), std::vector<std::string>{program.path().string()});
+}
+
 struct HandMadeEntry {
     const char* name;
     const char* text;
@@ -148,7 +158,8 @@ struct HandMadeEntry {
 
 TEST_F(AutostartStoreTest, RecognisesEntriesMadeByHand)
 {
-    const std::string launcher = readFile(fs::path(WORDLARK_SOURCE_DIR) / "data/wordlark.desktop.in");
+    const std::string launcher =
+        readFile(fs::path(WORDLARK_SOURCE_DIR) / "data/wordlark.desktop.in");
     ASSERT_FALSE(launcher.empty());
     const std::vector<HandMadeEntry> cases = {
         {"copy of the launcher entry", launcher.c_str(), true},

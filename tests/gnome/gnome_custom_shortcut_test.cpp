@@ -2,11 +2,12 @@
 // temporary home, through both settings backends a session may use: dconf
 // (its service on a private session bus) and GLib's key file. What was
 // written is read back through GLib itself (Python's GObject bindings), and
-// the command line is split as GNOME splits it.
+// the command line is split as GNOME splits it and run as GNOME runs it.
 
 #include "child_process.h"
 #include "gnome_custom_shortcut.h"
 #include "gsettings_text.h"
+#include "launcher_readers.h"
 #include "private_session_bus.h"
 #include "scoped_environment.h"
 #include "temporary_folder.h"
@@ -166,6 +167,7 @@ TEST_P(GnomeCustomShortcutTest, TheCommandComesBackAsTheSameArguments)
         {"/opt/it's/wordlark", "--open"},
         {"/tmp/\"quoted\"/wordlark", "--open"},
         {"/tmp/$HOME/`id`/wordlark", "--open"},
+        {"/tmp/100%f/%%/wordlark", "--open"},
         {"/tmp/back\\slash\\'/wordlark", "--open"},
         {"/tmp/wörd lärk/ワード", "--open"},
         {"/tmp/['not', 'a list']", "--open"},
@@ -175,6 +177,22 @@ TEST_P(GnomeCustomShortcutTest, TheCommandComesBackAsTheSameArguments)
         SCOPED_TRACE(command.front());
         ASSERT_EQ(m_shortcut.bind("<Super><Alt>p", command), std::nullopt);
         EXPECT_EQ(splitAsGnome(shortcutKey(m_shortcut.path(), "command")), command);
+    }
+}
+
+// What GNOME runs: the command as stored, started the way the settings
+// daemon starts it, runs the program at its awkward path.
+TEST_P(GnomeCustomShortcutTest, TheShortcutRunsTheProgramAtItsPath)
+{
+    TemporaryFolder folder;
+    for (const std::string& name : awkwardFolderNames()) {
+        SCOPED_TRACE(name);
+        const RecordingProgram program(folder.path() / name / "wordlark", folder.path() / "record");
+        ASSERT_EQ(m_shortcut.bind("<Super><Alt>p", {program.path().string(), "--open"}),
+                  std::nullopt);
+        ASSERT_EQ(launchGnomeShortcutCommand(shortcutKey(m_shortcut.path(), "command")), "");
+        EXPECT_EQ(program.waitForRun(),
+                  (std::vector<std::string>{program.path().string(), "--open"}));
     }
 }
 

@@ -5,12 +5,15 @@
 # Both must hold the desktop files (icons, manual page, AppStream metadata),
 # lintian must find no errors in the .deb, and the installed program must
 # print its version, have its manual page found by man and start on an X server.
+# Building the program alone builds everything installing takes, and the
+# launcher entry names the program whatever characters the prefix holds.
 #
-#   package_test.sh <build folder> <version>
+#   package_test.sh <build folder> <version> <source folder>
 set -euo pipefail
 
 build=$1
 version=$2
+source_dir=$3
 skip=77
 
 work=$(mktemp -d)
@@ -44,6 +47,30 @@ fail() {
 # shellcheck source=../../scripts/lib/desktop_session.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/desktop_session.sh"
 
+# --- building the program alone builds what installing takes ---------------
+# The README's order: scripts/run.sh builds the wordlark target alone, then
+# `cmake --install build` runs. What building that target makes is listed by
+# make's dry run in a fresh build folder (-k: the dry run makes no libraries,
+# so linking against them stops there): the install rules' files from the
+# build folder must be among it.
+fresh=$work/fresh
+cmake -S "$source_dir" -B "$fresh" -G "Unix Makefiles" >"$work/fresh.log" 2>&1 || {
+    cat "$work/fresh.log" >&2
+    fail "configuring a fresh build folder"
+}
+plan=$(cmake --build "$fresh" --target wordlark -- -n -k 2>&1 || true)
+for size in 16 22 24 32 48 64 128 256; do
+    grep -qF -- "--output=$fresh/data/icons/${size}x${size}/wordlark.png" <<<"$plan" ||
+        fail "building wordlark does not render the ${size}x${size} icon"
+done
+for file in wordlark.1 changelog; do
+    grep -qF -- "gzip -9nf $fresh/data/$file" <<<"$plan" || fail "building wordlark does not make $file.gz"
+done
+grep -qF "launcher_entry_writer.cpp" <<<"$plan" ||
+    fail "building wordlark does not build the launcher entry's writer"
+rm -rf "$fresh"
+echo "building wordlark builds the icons, the manual page, the changelog and the entry writer"
+
 # --- cmake --install -------------------------------------------------------
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || {
@@ -76,6 +103,74 @@ appstreamcli validate-tree --no-net "$prefix" >"$work/appstream.log" 2>&1 || {
     fail "appstreamcli validate-tree rejects the installed metadata"
 }
 echo "cmake --install: program, launcher entry, icons, manual page and metadata in place"
+
+# --- cmake --install into awkward prefixes ----------------------------------
+# Whatever the prefix holds, desktop-file-validate accepts the launcher entry
+# and GLib's launcher (menus, docks) starts the program at its installed path,
+# with each action's argument. The installed program is replaced by one that
+# records how it was started.
+record=$work/record
+write_recorder() {
+    mkdir -p "$(dirname "$1")"
+    cat >"$1" <<EOF
+#!/bin/sh
+printf '%s\\0' "\$0" "\$@" >"$record.partial" && mv "$record.partial" "$record"
+EOF
+    chmod +x "$1"
+}
+glib_launch() {
+    /usr/bin/python3 - "$@" <<'EOF'
+import sys
+from gi.repository import Gio
+entry, action = sys.argv[1], sys.argv[2]
+app = Gio.DesktopAppInfo.new_from_filename(entry)
+if app is None:
+    sys.exit('GLib does not load the entry')
+if action:
+    app.launch_action(action, None)
+else:
+    app.launch([], None)
+EOF
+}
+# No backslash: CMake's own install rules fail under such a prefix (they take
+# it for a folder separator).
+# shellcheck disable=SC2016 # $ and backticks meant as they are
+awkward_names=(
+    "with space" 'double"quote' "single'quote" 'field%fcode' 'percent%%sign' 'dollar$HOME'
+    'back`tick`' $'tab\there' $'line\nfeed' 'other ><~|&;*?#()=' 'wörd lärk'
+)
+percent=%
+for name in "${awkward_names[@]}"; do
+    prefix=$work/awkward/$name
+    shown=$(printf %q "$prefix")
+    cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || {
+        cat "$work/install.log" >&2
+        fail "cmake --install --prefix $shown"
+    }
+    entry=$prefix/share/applications/wordlark.desktop
+    if ! remarks=$(desktop-file-validate "$entry" 2>&1) || [[ -n $remarks ]]; then
+        fail "desktop-file-validate rejects the launcher entry under $shown: $remarks"
+    fi
+    program=$prefix/bin/wordlark
+    write_recorder "$program"
+    # GLib loads an entry only when it finds the program Exec names, and looks
+    # before it expands field codes: with each % still doubled. A stand-in
+    # there lets it load the entry; launching must still start the program.
+    stand_in=${program//"$percent"/%%}
+    [[ $stand_in == "$program" ]] || write_recorder "$stand_in"
+    for action in "" open settings; do
+        arguments=("$program")
+        [[ -z $action ]] || arguments+=("--$action")
+        glib_launch "$entry" "$action" || fail "GLib cannot launch the entry under $shown"
+        wait_for "the program under $shown to start" 10 test -e "$record"
+        printf '%s\0' "${arguments[@]}" >"$work/expected"
+        cmp -s "$record" "$work/expected" ||
+            fail "the entry under $shown ran $(tr '\0' '\n' <"$record" | cat -A)"
+        rm "$record"
+    done
+    rm -rf "$work/awkward"
+done
+echo "cmake --install: the launcher entry runs the program under each awkward prefix"
 
 # --- cpack -------------------------------------------------------------------
 cpack --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 || {

@@ -45,6 +45,9 @@ KwinSession::KwinSession(const Options& options)
         m_runtimeFolder.write(
             "share/applications/wordlark-test-" + std::to_string(entry++) + ".desktop",
             wayland::KwinGrantEntryStore::entryText(std::filesystem::canonical(program)));
+    for (const auto& text : options.launcherEntries)
+        m_runtimeFolder.write(
+            "share/applications/wordlark-test-" + std::to_string(entry++) + ".desktop", text);
     m_runtimeFolder.makeFolder("cache");
     m_busAddress = "unix:path=" + (runtime / "bus").string();
     m_waylandDisplay = (runtime / socketName).string();

@@ -32,6 +32,8 @@ public:
         // in the session's XDG_DATA_DIRS, as an installed package provides it;
         // the entries are the ones Wordlark writes for a build it runs from.
         std::vector<std::filesystem::path> fakeInputPrograms;
+        // Further launcher entries there, as they are.
+        std::vector<std::string> launcherEntries = {};
     };
 
     explicit KwinSession(const Options& options);

@@ -1,40 +1,23 @@
 #include "kwin_grant_entry_store.h"
 
+#include "desktop_entry_exec.h"
 #include "user_directories.h"
 #include "user_files.h"
 
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 namespace wordlark::wayland {
 
 namespace {
 
-// The program as one argument of Exec: bare when nothing in it is special,
-// else quoted, with the characters the desktop entry rules reserve inside
-// quotes escaped; then every backslash doubled, as a string value wants.
-std::string execArgument(const std::string& path)
-{
-    const bool plain = path.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                              "0123456789/._+-,") == std::string::npos;
-    std::string quoted = plain ? path : "\"";
-    if (!plain) {
-        for (const char character : path) {
-            if (character == '"' || character == '`' || character == '$' || character == '\\')
-                quoted += '\\';
-            quoted += character;
-        }
-        quoted += '"';
-    }
-    std::string escaped;
-    for (const char character : quoted) {
-        if (character == '\\')
-            escaped += '\\';
-        // A % starts a field code.
-        escaped += character == '%' ? std::string("%%") : std::string(1, character);
-    }
-    return escaped;
-}
+// KWin finds the entry by splitting Exec as Qt splits a command line
+// (QProcess::splitCommand): double quotes group, but the escapes the desktop
+// entry rules ask for inside them (\", \`, \$, \\) and a doubled % stay as
+// they are. A path with one of these characters is read one way by KWin and
+// another by launchers, so no entry can name it for both.
+constexpr std::string_view readDifferentlyByKwin = "\"`$\\%";
 
 } // namespace
 
@@ -46,13 +29,16 @@ std::filesystem::path KwinGrantEntryStore::entryFile()
 std::string KwinGrantEntryStore::entryText(const std::filesystem::path& program)
 {
     const std::string path = program.string();
-    if (!program.is_absolute() || path.find_first_of("\n\r") != std::string::npos)
+    if (!program.is_absolute() || path.find_first_of(readDifferentlyByKwin) != std::string::npos)
+        return {};
+    const auto exec = DesktopEntryExec::argument(path);
+    if (!exec)
         return {};
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=Wordlark (typing permission)\n"
            "Exec=" +
-           execArgument(path) +
+           *exec +
            "\n"
            "NoDisplay=true\n"
            "X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n";
@@ -62,7 +48,9 @@ std::string KwinGrantEntryStore::write(const std::filesystem::path& program) con
 {
     const std::string text = entryText(program);
     if (text.empty())
-        return "the program's path cannot be named in a launcher entry";
+        return "a launcher entry cannot name the program's path for KWin: it has to be "
+               "absolute, valid UTF-8 and free of \", `, $, \\, % and of control characters "
+               "other than tabs and line breaks";
     const auto file = entryFile();
     std::ifstream current(file);
     std::stringstream content;

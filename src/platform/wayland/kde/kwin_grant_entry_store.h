@@ -15,8 +15,9 @@ public:
     // $XDG_DATA_HOME/applications/wordlark-fake-input.desktop, read anew.
     static std::filesystem::path entryFile();
 
-    // The entry text for the program; empty for a path the entry could not
-    // name faithfully (a relative one, or one with a line break).
+    // The entry text for the program, its path written by the desktop entry
+    // rules; empty for a path that KWin would read otherwise than they do or
+    // that they cannot carry (see write), or a relative one.
     static std::string entryText(const std::filesystem::path& program);
 
     // Writes the entry for the program unless it names it already; an empty
