@@ -7,6 +7,7 @@
 #include "notification_server.h"
 #include "private_session_bus.h"
 #include "road_case.h"
+#include "temporary_folder.h"
 #include "sway_session.h"
 #include "virtual_test_keyboard.h"
 #include "wayland_target_window.h"
@@ -145,6 +146,17 @@ TEST(WaylandSessionTest, KeysAreTheCompositorsAndASecondStartOpensTheRunningPane
     EXPECT_EQ(road.program.logCount("app launched"), 1u);
     road.keyboard.press("Escape");
     EXPECT_TRUE(testSway().waitForFocus(target.appId()));
+}
+
+// Qt's tray looks for an X11 tray window on every start, and warns on
+// Wayland that it cannot; the warning says nothing to a user.
+TEST(WaylandSessionTest, AStartWritesNoQtTrayWarning)
+{
+    WordlarkProgram program;
+    TemporaryFolder folder;
+    const auto errors = folder.path() / "errors.txt";
+    ASSERT_TRUE(program.start({}, errors));
+    EXPECT_THAT(readFile(errors), testing::Not(testing::HasSubstr("systemTrayWindowChanged")));
 }
 
 // The target went where sway will not give it the keyboard (behind a

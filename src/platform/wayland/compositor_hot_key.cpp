@@ -25,8 +25,8 @@ std::optional<std::string> CompositorHotKey::compositorBinding(std::uint32_t key
           std::pair{CarbonModifier::control, "Ctrl"}, std::pair{CarbonModifier::shift, "Shift"}})
         if ((modifiers & bit) != 0)
             combination += std::string(name) + "+";
-    return "bindcode " + combination + std::to_string(*code) + " exec " + programCommand() +
-           " --open";
+    return "bindcode " + combination + std::to_string(*code) + " exec " +
+           shellCommandLine({programCommand(), "--open"});
 }
 
 } // namespace wordlark::wayland

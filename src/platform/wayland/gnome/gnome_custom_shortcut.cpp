@@ -1,5 +1,7 @@
 #include "gnome_custom_shortcut.h"
 
+#include "program_command.h"
+
 #include "gsettings_text.h"
 
 #include <QProcess>
@@ -69,12 +71,6 @@ QString schemaAndPath(const std::string& path)
     return QString::fromLatin1(shortcutSchema) + ':' + QString::fromStdString(path);
 }
 
-bool isPlain(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           std::string_view("_-./:=@%+,").find(c) != std::string_view::npos;
-}
-
 } // namespace
 
 GnomeCustomShortcut::GnomeCustomShortcut(std::string folder)
@@ -91,7 +87,7 @@ std::optional<std::string> GnomeCustomShortcut::bind(const std::string& accelera
         return list.failure;
     // The keys first: the daemon never sees a listed shortcut without its command.
     for (const auto& [key, value] :
-         {std::pair{"name", name}, std::pair{"command", shellCommandLine(command)},
+         {std::pair{"name", name}, std::pair{"command", wayland::shellCommandLine(command)},
           std::pair{"binding", accelerator}}) {
         const auto written = runGsettings(
             {"set", schemaAndPath(m_path), key, QString::fromStdString(gsettingsString(value))});
@@ -151,26 +147,6 @@ std::optional<bool> GnomeCustomShortcut::isBound()
     if (!list.paths)
         return std::nullopt;
     return std::find(list.paths->begin(), list.paths->end(), m_path) != list.paths->end();
-}
-
-std::string shellCommandLine(const std::vector<std::string>& arguments)
-{
-    std::string line;
-    for (const auto& argument : arguments) {
-        if (!line.empty())
-            line += ' ';
-        if (!argument.empty() && std::all_of(argument.begin(), argument.end(), isPlain)) {
-            line += argument;
-            continue;
-        }
-        // Inside single quotes everything is literal but the quote itself,
-        // which closes, is escaped outside, and reopens.
-        line += '\'';
-        for (const char c : argument)
-            line += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        line += '\'';
-    }
-    return line;
 }
 
 } // namespace wordlark::gnome

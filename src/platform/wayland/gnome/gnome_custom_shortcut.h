@@ -44,12 +44,4 @@ private:
     std::string m_path;
 };
 
-// The command line GNOME splits back into these arguments. The settings
-// daemon doubles every % in a custom shortcut's command before GLib reads it
-// (since gnome-settings-daemon 3.30), so GLib's field codes never apply and
-// g_shell_parse_argv alone splits it, by the POSIX shell's quoting: each
-// argument that needs it in single quotes, a % left as it is. A terminal's
-// shell reads the line the same way.
-std::string shellCommandLine(const std::vector<std::string>& arguments);
-
 } // namespace wordlark::gnome

@@ -30,9 +30,9 @@ std::optional<std::string> GnomeHotKey::compositorBinding(std::uint32_t keyCode,
         return std::nullopt;
     // Lines to copy: quoted as GNOME will split them.
     const std::string program = wayland::programCommand();
-    return "run " + shellCommandLine({program, "--bind-gnome-shortcut"}) +
+    return "run " + wayland::shellCommandLine({program, "--bind-gnome-shortcut"}) +
            ", or in Settings > Keyboard > Custom Shortcuts add " + *accelerator + " running " +
-           shellCommandLine({program, "--open"});
+           wayland::shellCommandLine({program, "--open"});
 }
 
 } // namespace wordlark::gnome
