@@ -4,6 +4,8 @@
 #include "platform.h"
 #include "preferences.h"
 
+#include <algorithm>
+
 namespace wordlark {
 
 bool InputSourceService::isEnabled()
@@ -16,15 +18,25 @@ void InputSourceService::switchToRomanInputSourceIfNeeded()
 {
     if (!isEnabled())
         return;
-    InputSourcePort& sources = Platform::inputSource();
-    auto current = sources.currentSource();
+    m_reading = Platform::inputSource().readSources(
+        [this](const InputSourcePort::Sources& sources) { switchToRoman(sources); });
+}
+
+void InputSourceService::switchToRoman(const InputSourcePort::Sources& sources)
+{
     // Without a current source there would be nothing to go back to: leave
     // the keyboard, and whatever is saved, as they are.
-    if (!current)
+    if (!sources.current)
         return;
-    m_savedInputSource = std::move(current);
-    if (const auto roman = romanInputSource()) {
-        sources.select(*roman);
+    m_savedInputSource = sources.current;
+    // The first enabled source that types ASCII and can be selected.
+    const auto roman =
+        std::find_if(sources.enabled.begin(), sources.enabled.end(),
+                     [](const InputSourcePort::Source& source) {
+                         return source.asciiCapable && source.selectCapable;
+                     });
+    if (roman != sources.enabled.end()) {
+        Platform::inputSource().select(roman->id);
         AppLogger::shared().log("input source switched to roman");
     } else {
         AppLogger::shared().log("input source switch failed: roman input source not found");
@@ -33,21 +45,13 @@ void InputSourceService::switchToRomanInputSourceIfNeeded()
 
 void InputSourceService::restoreInputSourceIfNeeded()
 {
+    // A switch still waiting for its answer never comes.
+    m_reading.reset();
     if (!isEnabled() || !m_savedInputSource)
         return;
     Platform::inputSource().select(*m_savedInputSource);
     m_savedInputSource.reset();
     AppLogger::shared().log("input source restored");
-}
-
-std::optional<InputSourcePort::SourceId> InputSourceService::romanInputSource() const
-{
-    InputSourcePort& sources = Platform::inputSource();
-    for (const auto& source : sources.enabledSources()) {
-        if (sources.isAsciiCapable(source) && sources.isSelectCapable(source))
-            return source;
-    }
-    return std::nullopt;
 }
 
 } // namespace wordlark

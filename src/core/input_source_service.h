@@ -11,7 +11,9 @@ namespace wordlark {
 // Switches the keyboard to a Roman (ASCII) input source while the command
 // panel is shown and puts the previous source back when it is dismissed,
 // unless the switchToRomanInputSource setting is off. Keeps one saved source;
-// every switch replaces it.
+// every switch replaces it. The switch comes when the sources have been read,
+// which an input method framework answers later: the panel never waits for
+// it, and a dismissal before the answer cancels the switch.
 class InputSourceService {
 public:
     static constexpr std::string_view enabledKey = PreferenceKeys::switchToRomanInputSource;
@@ -31,10 +33,10 @@ public:
     }
 
 private:
-    // The first enabled source that types ASCII and can be selected.
-    std::optional<InputSourcePort::SourceId> romanInputSource() const;
+    void switchToRoman(const InputSourcePort::Sources& sources);
 
     std::optional<InputSourcePort::SourceId> m_savedInputSource;
+    Subscription m_reading;
 };
 
 } // namespace wordlark

@@ -63,7 +63,7 @@ TEST_F(InputSourceServiceTest, TheRomanSourceMustTypeAsciiAndBeSelectableAndCome
 {
     struct Case {
         const char* name;
-        std::vector<test::FakeInputSource::Source> sources;
+        std::vector<InputSourcePort::Source> sources;
         std::optional<InputSourcePort::SourceId> selected;
     };
     const std::vector<Case> cases = {
@@ -149,6 +149,27 @@ TEST_F(InputSourceServiceTest, WithoutACurrentSourceNothingIsSwitchedAndAnEarlie
     EXPECT_EQ(platform.inputSource.selections, Sources{"english"});
     EXPECT_EQ(service.savedInputSource(), "russian");
     EXPECT_EQ(platform.logLines(), Lines{switched});
+}
+
+// An input method framework answers later: the switch comes with the
+// answer, and a dismissal before it (the framework busy or hung) cancels it,
+// leaving nothing to restore.
+TEST_F(InputSourceServiceTest, TheSwitchComesWithALateAnswerAndADismissalBeforeItCancelsIt)
+{
+    platform.inputSource.answerLater = true;
+    service.switchToRomanInputSourceIfNeeded();
+    EXPECT_TRUE(platform.inputSource.selections.empty());
+    platform.inputSource.answer();
+    EXPECT_EQ(platform.inputSource.selections, Sources{"english"});
+    service.restoreInputSourceIfNeeded();
+    EXPECT_EQ(platform.inputSource.selections, (Sources{"english", "russian"}));
+
+    service.switchToRomanInputSourceIfNeeded();
+    service.restoreInputSourceIfNeeded();
+    platform.inputSource.answer();
+    EXPECT_EQ(platform.inputSource.selections, (Sources{"english", "russian"}));
+    EXPECT_EQ(service.savedInputSource(), std::nullopt);
+    EXPECT_EQ(platform.logLines(), (Lines{switched, restored}));
 }
 
 } // namespace

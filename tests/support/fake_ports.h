@@ -5,7 +5,7 @@
 #include "file_opener_port.h"
 #include "handler_chain.h"
 #include "hot_key_port.h"
-#include "input_source_port.h"
+#include "synchronous_input_source.h"
 #include "key_monitor_port.h"
 #include "keystroke_port.h"
 #include "main_queue_port.h"
@@ -242,13 +242,27 @@ public:
     std::vector<std::string> opened;
 };
 
-class FakeInputSource final : public InputSourcePort {
+// Answers at once, or, with answerLater, when answer() says so, as an input
+// method framework does.
+class FakeInputSource final : public SynchronousInputSource {
 public:
-    struct Source {
-        SourceId id;
-        bool asciiCapable = false;
-        bool selectCapable = true;
-    };
+    Subscription readSources(SourcesHandler done) override
+    {
+        if (!answerLater)
+            return SynchronousInputSource::readSources(std::move(done));
+        m_pendingRead = std::make_shared<SourcesHandler>(std::move(done));
+        return Subscription([weak = std::weak_ptr<SourcesHandler>(m_pendingRead)] {
+            if (const auto pending = weak.lock())
+                *pending = nullptr;
+        });
+    }
+    // The framework's answer to a read still waiting.
+    void answer()
+    {
+        const auto pending = std::exchange(m_pendingRead, nullptr);
+        if (pending && *pending)
+            static_cast<void>(SynchronousInputSource::readSources(*pending));
+    }
 
     std::optional<SourceId> currentSource() override { return current; }
     std::vector<SourceId> enabledSources() override
@@ -275,8 +289,10 @@ public:
     std::string reason;
     std::vector<SourceId> selections;
     std::function<void(const SourceId&)> onSelect;
+    bool answerLater = false;
 
 private:
+    std::shared_ptr<SourcesHandler> m_pendingRead;
     const Source& find(const SourceId& id) const
     {
         static const Source none;

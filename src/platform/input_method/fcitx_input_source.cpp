@@ -4,7 +4,7 @@
 #include "quick_call.h"
 
 #include <QDBusArgument>
-#include <QTimer>
+#include <memory>
 #include <string_view>
 
 namespace wordlark::input_method {
@@ -14,9 +14,6 @@ namespace {
 constexpr const char* controllerPath = "/controller";
 constexpr const char* controllerInterface = "org.fcitx.Fcitx.Controller1";
 constexpr std::string_view keyboardPrefix = "keyboard-";
-// Fcitx 5 settles a newly focused window's input method a few milliseconds
-// after the window has the keyboard.
-constexpr int settleMilliseconds = 40;
 
 QDBusMessage controllerCall(const char* method)
 {
@@ -24,43 +21,23 @@ QDBusMessage controllerCall(const char* method)
                                           controllerInterface, method);
 }
 
-std::optional<QString> stringReply(const QDBusConnection& bus, const QDBusMessage& call)
+std::optional<QString> stringIn(const Reply& reply)
 {
-    const auto reply = callQuickly(bus, call);
     if (!reply || reply->isEmpty() || reply->first().typeId() != QMetaType::QString)
         return std::nullopt;
     return reply->first().toString();
 }
 
-} // namespace
-
-FcitxInputSource::FcitxInputSource(QDBusConnection bus, xkb::LatinLayouts& layouts)
-    : m_bus(std::move(bus)), m_layouts(layouts)
+// The group's input methods from InputMethodGroupInfo's reply: the group's
+// default layout, then (input method, layout) pairs.
+std::optional<std::vector<QString>> methodsIn(const Reply& reply)
 {
-}
-
-std::optional<InputSourcePort::SourceId> FcitxInputSource::currentSource()
-{
-    // Empty before any window has used Fcitx.
-    const auto name = stringReply(m_bus, controllerCall("CurrentInputMethod"));
-    if (!name || name->isEmpty())
-        return std::nullopt;
-    return name->toStdString();
-}
-
-std::vector<InputSourcePort::SourceId> FcitxInputSource::enabledSources()
-{
-    const auto group = stringReply(m_bus, controllerCall("CurrentInputMethodGroup"));
-    if (!group)
-        return {};
-    // The group's default layout, then its items: (input method, layout).
-    const auto reply = callQuickly(m_bus, controllerCall("InputMethodGroupInfo") << *group);
     if (!reply || reply->size() != 2 || !reply->at(1).canConvert<QDBusArgument>())
-        return {};
+        return std::nullopt;
     const auto items = qvariant_cast<QDBusArgument>(reply->at(1));
     if (items.currentSignature() != "a(ss)")
-        return {};
-    std::vector<SourceId> sources;
+        return std::nullopt;
+    std::vector<QString> methods;
     items.beginArray();
     while (!items.atEnd()) {
         QString name;
@@ -69,13 +46,85 @@ std::vector<InputSourcePort::SourceId> FcitxInputSource::enabledSources()
         items >> name >> layout;
         items.endStructure();
         if (!name.isEmpty())
-            sources.push_back(name.toStdString());
+            methods.push_back(name);
     }
     items.endArray();
-    return sources;
+    return methods;
 }
 
-bool FcitxInputSource::isAsciiCapable(const SourceId& source)
+} // namespace
+
+FcitxInputSource::FcitxInputSource(QDBusConnection bus, xkb::LatinLayouts& layouts)
+    : m_bus(std::move(bus)), m_layouts(layouts)
+{
+    m_settleTimer.setSingleShot(true);
+    m_settleTimer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_settleTimer, &QTimer::timeout, &m_calls, [this] { sendSelections(); });
+}
+
+Subscription FcitxInputSource::read(std::function<void(const std::optional<Sources>&)> done)
+{
+    m_readStarted = std::chrono::steady_clock::now();
+    // The current method and the group's methods are asked side by side.
+    struct Reading {
+        std::function<void(const std::optional<Sources>&)> done;
+        int waiting = 2;
+        bool failed = false;
+        std::optional<QString> current;
+        std::vector<QString> methods;
+    };
+    const auto reading = std::make_shared<Reading>();
+    reading->done = std::move(done);
+    const auto finish = [this, reading] {
+        if (--reading->waiting > 0 || !reading->done)
+            return;
+        const auto done = std::exchange(reading->done, nullptr);
+        if (reading->failed) {
+            done(std::nullopt);
+            return;
+        }
+        Sources sources;
+        // Empty before any window has used Fcitx.
+        if (reading->current && !reading->current->isEmpty())
+            sources.current = reading->current->toStdString();
+        m_current = sources.current;
+        for (const QString& method : reading->methods) {
+            SourceId id = method.toStdString();
+            const bool ascii = isAsciiCapable(id);
+            sources.enabled.push_back({std::move(id), ascii, true});
+        }
+        done(sources);
+    };
+    callAsync(m_bus, controllerCall("CurrentInputMethod"), &m_calls,
+              [reading, finish](const Reply& reply) {
+                  reading->current = stringIn(reply);
+                  reading->failed = reading->failed || !reply;
+                  finish();
+              });
+    callAsync(m_bus, controllerCall("CurrentInputMethodGroup"), &m_calls,
+              [this, reading, finish](const Reply& reply) {
+                  const auto group = stringIn(reply);
+                  if (!group) {
+                      reading->failed = true;
+                      finish();
+                      return;
+                  }
+                  callAsync(m_bus, controllerCall("InputMethodGroupInfo") << *group, &m_calls,
+                            [reading, finish](const Reply& info) {
+                                const auto methods = methodsIn(info);
+                                reading->failed = reading->failed || !methods;
+                                if (methods)
+                                    reading->methods = *methods;
+                                finish();
+                            });
+              });
+    return Subscription([weakReading = std::weak_ptr<Reading>(reading)] {
+        if (const auto reading = weakReading.lock())
+            reading->done = nullptr;
+    });
+}
+
+bool FcitxInputSource::isAsciiCapable(const SourceId& source) const
 {
     if (!source.starts_with(keyboardPrefix))
         return false;
@@ -87,22 +136,30 @@ bool FcitxInputSource::isAsciiCapable(const SourceId& source)
     return m_layouts.isLatin(rest.substr(0, dash), rest.substr(dash + 1));
 }
 
-bool FcitxInputSource::isSelectCapable(const SourceId& source)
-{
-    return !source.empty();
-}
-
 void FcitxInputSource::select(const SourceId& source)
 {
-    // Selections keep their order: one interval for all of them.
-    QTimer::singleShot(settleMilliseconds, &m_pendingSelections, [this, source] {
-        // Fcitx does not take the method in front as a no-op: under a shared
-        // input state it hands the window another window's state instead.
-        if (currentSource() == source)
-            return;
+    m_selections.push_back(source);
+    const auto due = m_readStarted + settle;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= due) {
+        sendSelections();
+        return;
+    }
+    if (!m_settleTimer.isActive())
+        m_settleTimer.start(std::chrono::ceil<std::chrono::milliseconds>(due - now));
+}
+
+void FcitxInputSource::sendSelections()
+{
+    while (!m_selections.empty()) {
+        const SourceId source = std::move(m_selections.front());
+        m_selections.pop_front();
+        if (m_current == source)
+            continue;
+        m_current = source;
         callWithoutWaiting(m_bus,
                            controllerCall("SetCurrentIM") << QString::fromStdString(source));
-    });
+    }
 }
 
 } // namespace wordlark::input_method

@@ -7,8 +7,9 @@
 #include <QDBusArgument>
 #include <QDBusVariant>
 #include <QStringList>
-#include <algorithm>
+#include <memory>
 #include <string_view>
+#include <utility>
 
 namespace wordlark::input_method {
 
@@ -20,7 +21,7 @@ constexpr const char* ibusInterface = "org.freedesktop.IBus";
 constexpr std::string_view xkbPrefix = "xkb:";
 // IBus's own choice when nothing else is set up.
 constexpr const char* defaultEngine = "xkb:us::eng";
-// A daemon that did not answer costs the panel one short wait at most this often.
+// A daemon that did not answer is asked again only after this long.
 constexpr std::chrono::seconds askAgainAfter{2};
 
 QDBusMessage ibusCall(const char* method)
@@ -82,30 +83,43 @@ IbusInputSource::~IbusInputSource()
     disconnect();
 }
 
-bool IbusInputSource::connect()
+void IbusInputSource::connect(std::function<void(bool)> connected)
 {
     const auto address = IbusAddress::find();
     if (!address) {
         disconnect();
-        return false;
+        connected(false);
+        return;
     }
     const QString wanted = QString::fromStdString(*address);
-    if (wanted == m_address && m_bus.isConnected())
-        return true;
+    if (wanted == m_address && m_bus.isConnected()) {
+        connected(true);
+        return;
+    }
     disconnect();
     const auto now = std::chrono::steady_clock::now();
-    if (wanted == m_unansweredAddress && now - m_unansweredAt < askAgainAfter)
-        return false;
-    if (!callQuickly(m_sessionBus, QDBusMessage::createMethodCall(
-                                       serviceName, "/", "org.freedesktop.DBus.Peer", "Ping"))) {
-        m_unansweredAddress = wanted;
-        m_unansweredAt = now;
-        return false;
+    if (wanted == m_unansweredAddress && now - m_unansweredAt < askAgainAfter) {
+        connected(false);
+        return;
     }
-    m_unansweredAddress.clear();
-    m_address = wanted;
-    m_bus = QDBusConnection::connectToBus(m_address, connectionName);
-    return m_bus.isConnected();
+    callAsync(m_sessionBus,
+              QDBusMessage::createMethodCall(serviceName, "/", "org.freedesktop.DBus.Peer", "Ping"),
+              &m_calls, [this, wanted, connected = std::move(connected)](const Reply& reply) {
+                  if (!reply) {
+                      m_unansweredAddress = wanted;
+                      m_unansweredAt = std::chrono::steady_clock::now();
+                      connected(false);
+                      return;
+                  }
+                  m_unansweredAddress.clear();
+                  // The daemon answers: its own bus's handshake is quick.
+                  if (m_address != wanted || !m_bus.isConnected()) {
+                      disconnect();
+                      m_address = wanted;
+                      m_bus = QDBusConnection::connectToBus(m_address, connectionName);
+                  }
+                  connected(m_bus.isConnected());
+              });
 }
 
 void IbusInputSource::disconnect()
@@ -117,31 +131,81 @@ void IbusInputSource::disconnect()
     m_address.clear();
 }
 
-std::optional<InputSourcePort::SourceId> IbusInputSource::currentSource()
+Subscription IbusInputSource::read(Done done)
 {
-    const auto reply =
-        callQuickly(m_bus, QDBusMessage::createMethodCall(serviceName, ibusPath,
-                                                          "org.freedesktop.DBus.Properties", "Get")
-                               << QString(ibusInterface) << QString("GlobalEngine"));
-    if (!reply || reply->isEmpty())
-        return std::nullopt;
-    const auto name = engineName(reply->first());
-    if (!name)
-        return std::nullopt;
-    return name->toStdString();
+    const auto pending = std::make_shared<Done>(std::move(done));
+    connect([this, weakPending = std::weak_ptr<Done>(pending)](bool connected) {
+        const auto pending = weakPending.lock();
+        if (!pending || !*pending)
+            return;
+        if (!connected) {
+            std::exchange(*pending, nullptr)(std::nullopt);
+            return;
+        }
+        readEngines(pending);
+    });
+    return Subscription([pending] { *pending = nullptr; });
 }
 
-std::vector<InputSourcePort::SourceId> IbusInputSource::enabledSources()
+void IbusInputSource::readEngines(const std::shared_ptr<Done>& pending)
 {
-    std::vector<SourceId> names;
-    if (const auto current = currentSource())
-        names.push_back(*current);
-    if (std::find(names.begin(), names.end(), defaultEngine) == names.end())
-        names.emplace_back(defaultEngine);
-    return knownEngines(names);
+    const QDBusMessage globalEngine =
+        QDBusMessage::createMethodCall(serviceName, ibusPath, "org.freedesktop.DBus.Properties",
+                                       "Get")
+        << QString(ibusInterface) << QString("GlobalEngine");
+    callAsync(m_bus, globalEngine, &m_calls,
+              [this, weakPending = std::weak_ptr<Done>(pending)](const Reply& reply) {
+                  const auto pending = weakPending.lock();
+                  if (!pending || !*pending)
+                      return;
+                  if (!reply) {
+                      std::exchange(*pending, nullptr)(std::nullopt);
+                      return;
+                  }
+                  const auto current =
+                      reply->isEmpty() ? std::nullopt : engineName(reply->first());
+                  QStringList names;
+                  if (current)
+                      names << *current;
+                  if (!names.contains(QLatin1String(defaultEngine)))
+                      names << QLatin1String(defaultEngine);
+                  callAsync(
+                      m_bus, ibusCall("GetEnginesByNames") << names, &m_calls,
+                      [this, pending, current, names](const Reply& engines) {
+                          if (!*pending)
+                              return;
+                          if (!engines || engines->isEmpty() ||
+                              !engines->first().canConvert<QDBusArgument>()) {
+                              std::exchange(*pending, nullptr)(std::nullopt);
+                              return;
+                          }
+                          const auto known = qvariant_cast<QDBusArgument>(engines->first());
+                          QStringList knownNames;
+                          known.beginArray();
+                          while (!known.atEnd()) {
+                              QDBusVariant engine;
+                              known >> engine;
+                              if (const auto name = engineName(engine.variant()))
+                                  knownNames << *name;
+                          }
+                          known.endArray();
+                          Sources sources;
+                          if (current)
+                              sources.current = current->toStdString();
+                          // In the order asked, whatever order the daemon answers in.
+                          for (const QString& name : names) {
+                              if (!knownNames.contains(name))
+                                  continue;
+                              SourceId id = name.toStdString();
+                              const bool ascii = isAsciiCapable(id);
+                              sources.enabled.push_back({std::move(id), ascii, true});
+                          }
+                          std::exchange(*pending, nullptr)(sources);
+                      });
+              });
 }
 
-bool IbusInputSource::isAsciiCapable(const SourceId& source)
+bool IbusInputSource::isAsciiCapable(const SourceId& source) const
 {
     // xkb:<layout>:<variant>:<languages>
     if (!source.starts_with(xkbPrefix))
@@ -154,41 +218,9 @@ bool IbusInputSource::isAsciiCapable(const SourceId& source)
     return m_layouts.isLatin(rest.substr(0, colon), variant.substr(0, variant.find(':')));
 }
 
-bool IbusInputSource::isSelectCapable(const SourceId& source)
-{
-    return !source.empty();
-}
-
 void IbusInputSource::select(const SourceId& source)
 {
     callWithoutWaiting(m_bus, ibusCall("SetGlobalEngine") << QString::fromStdString(source));
-}
-
-std::vector<InputSourcePort::SourceId>
-IbusInputSource::knownEngines(const std::vector<SourceId>& names)
-{
-    QStringList asked;
-    for (const auto& name : names)
-        asked << QString::fromStdString(name);
-    const auto reply = callQuickly(m_bus, ibusCall("GetEnginesByNames") << asked);
-    if (!reply || reply->isEmpty() || !reply->first().canConvert<QDBusArgument>())
-        return {};
-    const auto engines = qvariant_cast<QDBusArgument>(reply->first());
-    std::vector<SourceId> known;
-    engines.beginArray();
-    while (!engines.atEnd()) {
-        QDBusVariant engine;
-        engines >> engine;
-        if (const auto name = engineName(engine.variant()))
-            known.push_back(name->toStdString());
-    }
-    engines.endArray();
-    // In the order asked, whatever order the daemon answers in.
-    std::vector<SourceId> ordered;
-    for (const auto& name : names)
-        if (std::find(known.begin(), known.end(), name) != known.end())
-            ordered.push_back(name);
-    return ordered;
 }
 
 } // namespace wordlark::input_method

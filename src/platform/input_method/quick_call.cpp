@@ -1,8 +1,13 @@
 #include "quick_call.h"
 
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+
 namespace wordlark::input_method {
 
 namespace {
+
+constexpr int quickReplyMilliseconds = 150;
 
 // A framework that is not running is not started by a question to it.
 QDBusMessage withoutAutoStart(const QDBusMessage& call)
@@ -14,15 +19,27 @@ QDBusMessage withoutAutoStart(const QDBusMessage& call)
 
 } // namespace
 
-std::optional<QList<QVariant>> callQuickly(const QDBusConnection& bus, const QDBusMessage& call)
+void callAsync(const QDBusConnection& bus, const QDBusMessage& call, QObject* context,
+               std::function<void(const Reply&)> handler)
 {
-    if (!bus.isConnected())
-        return std::nullopt;
-    const QDBusMessage reply =
-        bus.call(withoutAutoStart(call), QDBus::Block, quickReplyMilliseconds);
-    if (reply.type() != QDBusMessage::ReplyMessage)
-        return std::nullopt;
-    return reply.arguments();
+    if (!bus.isConnected()) {
+        // Later all the same: callers count on never being answered inside.
+        QMetaObject::invokeMethod(
+            context, [handler = std::move(handler)] { handler(std::nullopt); },
+            Qt::QueuedConnection);
+        return;
+    }
+    auto* watcher = new QDBusPendingCallWatcher(
+        bus.asyncCall(withoutAutoStart(call), static_cast<int>(answerBound.count())), context);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
+                     [watcher, handler = std::move(handler)] {
+                         watcher->deleteLater();
+                         const QDBusMessage reply = watcher->reply();
+                         if (reply.type() != QDBusMessage::ReplyMessage)
+                             handler(std::nullopt);
+                         else
+                             handler(reply.arguments());
+                     });
 }
 
 void callWithoutWaiting(const QDBusConnection& bus, const QDBusMessage& call)
@@ -32,13 +49,15 @@ void callWithoutWaiting(const QDBusConnection& bus, const QDBusMessage& call)
     bus.send(withoutAutoStart(call));
 }
 
-bool nameHasOwner(const QDBusConnection& bus, const QString& name)
+Reply callQuickly(const QDBusConnection& bus, const QDBusMessage& call)
 {
-    const auto reply = callQuickly(
-        bus, QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                            "org.freedesktop.DBus", "NameHasOwner")
-                 << name);
-    return reply && !reply->isEmpty() && reply->first().toBool();
+    if (!bus.isConnected())
+        return std::nullopt;
+    const QDBusMessage reply =
+        bus.call(withoutAutoStart(call), QDBus::Block, quickReplyMilliseconds);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return std::nullopt;
+    return reply.arguments();
 }
 
 } // namespace wordlark::input_method

@@ -3,25 +3,35 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QVariant>
+#include <chrono>
+#include <functional>
 #include <optional>
 
 namespace wordlark::input_method {
 
-// How long the panel waits for an input method framework's answer. They
-// answer in a millisecond or two; one that takes longer is hung or busy, and
-// the panel goes on without it.
-constexpr int quickReplyMilliseconds = 150;
+// How long an input method framework has to answer. They answer in a
+// millisecond or two; one busy loading a dictionary (after a restart, say)
+// may take some hundred, and the panel never waits meanwhile. One that has
+// not answered by then is hung, and the panel goes on without it.
+constexpr std::chrono::milliseconds answerBound{2000};
 
-// Calls a method and waits at most quickReplyMilliseconds; the reply's
-// arguments, or none for an error or no answer in time.
-std::optional<QList<QVariant>> callQuickly(const QDBusConnection& bus, const QDBusMessage& call);
+// The arguments of a reply, or none for an error or no answer in time.
+using Reply = std::optional<QList<QVariant>>;
+
+// Sends a call without waiting and hands its reply to the handler on the
+// main thread, later; nothing once the context object is gone. A framework
+// that is not running is not started by it.
+void callAsync(const QDBusConnection& bus, const QDBusMessage& call, QObject* context,
+               std::function<void(const Reply&)> handler);
 
 // Sends a call whose reply nobody waits for.
 void callWithoutWaiting(const QDBusConnection& bus, const QDBusMessage& call);
 
-// Whether a name is owned on the bus (asked of the bus itself).
-bool nameHasOwner(const QDBusConnection& bus, const QString& name);
+// Calls a method and waits at most 150 ms; the reply's arguments, or none for
+// an error or no answer in time.
+Reply callQuickly(const QDBusConnection& bus, const QDBusMessage& call);
 
 } // namespace wordlark::input_method

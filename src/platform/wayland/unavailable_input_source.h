@@ -1,6 +1,6 @@
 #pragma once
 
-#include "input_source_port.h"
+#include "synchronous_input_source.h"
 
 #include <string>
 #include <utility>
@@ -10,7 +10,7 @@ namespace wordlark::wayland {
 // For a compositor that offers no way to switch keyboard layouts: no sources,
 // so the switch does nothing. Says so in the log the first time it is asked,
 // and in the settings with the reason it was given.
-class UnavailableInputSource final : public InputSourcePort {
+class UnavailableInputSource final : public SynchronousInputSource {
 public:
     explicit UnavailableInputSource(std::string reason) : m_reason(std::move(reason)) {}
 

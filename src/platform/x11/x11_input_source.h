@@ -1,6 +1,6 @@
 #pragma once
 
-#include "input_source_port.h"
+#include "synchronous_input_source.h"
 
 #include <cstdint>
 
@@ -12,7 +12,7 @@ class X11Display;
 // the current one is the locked group. A source id names a group by position
 // and layout name ("1:English (US)"), so that an id saved before a keymap
 // change selects nothing when its group is gone or now holds another layout.
-class X11InputSource final : public InputSourcePort {
+class X11InputSource final : public SynchronousInputSource {
 public:
     explicit X11InputSource(X11Display& display);
 

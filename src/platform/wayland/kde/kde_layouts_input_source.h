@@ -1,8 +1,8 @@
 #pragma once
 
-#include "input_source_port.h"
 #include "kde_keyboard_layouts.h"
 #include "latin_layouts.h"
+#include "synchronous_input_source.h"
 
 #include <QDBusConnection>
 #include <cstdint>
@@ -18,7 +18,7 @@ namespace wordlark::wayland {
 // layouts changed selects nothing when its layout is gone or moved. Every
 // call waits briefly: a KWin that does not answer in time leaves the
 // keyboard as it is.
-class KdeLayoutsInputSource final : public InputSourcePort {
+class KdeLayoutsInputSource final : public SynchronousInputSource {
 public:
     explicit KdeLayoutsInputSource(QDBusConnection bus);
 

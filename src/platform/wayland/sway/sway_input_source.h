@@ -1,8 +1,8 @@
 #pragma once
 
-#include "input_source_port.h"
 #include "latin_layouts.h"
 #include "layout_registry.h"
+#include "synchronous_input_source.h"
 
 #include <cstdint>
 #include <memory>
@@ -19,7 +19,7 @@ namespace wordlark::wayland {
 // their own. A source id names a layout by position and description
 // ("1:Russian"), so that an id saved before the layouts changed selects
 // nothing when its layout is gone or moved.
-class SwayInputSource final : public InputSourcePort {
+class SwayInputSource final : public SynchronousInputSource {
 public:
     // Without a socket path every source list is empty and select() does nothing.
     explicit SwayInputSource(std::optional<std::string> socketPath);
