@@ -57,14 +57,10 @@ std::optional<std::vector<QString>> methodsIn(const Reply& reply)
 FcitxInputSource::FcitxInputSource(QDBusConnection bus, xkb::LatinLayouts& layouts)
     : m_bus(std::move(bus)), m_layouts(layouts)
 {
-    m_settleTimer.setSingleShot(true);
-    m_settleTimer.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&m_settleTimer, &QTimer::timeout, &m_calls, [this] { sendSelections(); });
 }
 
 Subscription FcitxInputSource::read(std::function<void(const std::optional<Sources>&)> done)
 {
-    m_readStarted = std::chrono::steady_clock::now();
     // The current method and the group's methods are asked side by side.
     struct Reading {
         std::function<void(const std::optional<Sources>&)> done;
@@ -138,28 +134,10 @@ bool FcitxInputSource::isAsciiCapable(const SourceId& source) const
 
 void FcitxInputSource::select(const SourceId& source)
 {
-    m_selections.push_back(source);
-    const auto due = m_readStarted + settle;
-    const auto now = std::chrono::steady_clock::now();
-    if (now >= due) {
-        sendSelections();
+    if (m_current == source)
         return;
-    }
-    if (!m_settleTimer.isActive())
-        m_settleTimer.start(std::chrono::ceil<std::chrono::milliseconds>(due - now));
-}
-
-void FcitxInputSource::sendSelections()
-{
-    while (!m_selections.empty()) {
-        const SourceId source = std::move(m_selections.front());
-        m_selections.pop_front();
-        if (m_current == source)
-            continue;
-        m_current = source;
-        callWithoutWaiting(m_bus,
-                           controllerCall("SetCurrentIM") << QString::fromStdString(source));
-    }
+    m_current = source;
+    callWithoutWaiting(m_bus, controllerCall("SetCurrentIM") << QString::fromStdString(source));
 }
 
 } // namespace wordlark::input_method

@@ -5,9 +5,6 @@
 
 #include <QDBusConnection>
 #include <QObject>
-#include <QTimer>
-#include <chrono>
-#include <deque>
 #include <functional>
 #include <optional>
 
@@ -29,35 +26,27 @@ public:
     using SourceId = InputSourcePort::SourceId;
 
     static constexpr const char* serviceName = "org.fcitx.Fcitx5";
-    // Fcitx settles a newly focused window's method a moment after the
-    // window has the keyboard, and a method set before that goes to the
-    // window before: a switch waits this long after the read that preceded
-    // it, which the panel starts when it gets the keyboard.
-    static constexpr std::chrono::milliseconds settle{40};
 
     FcitxInputSource(QDBusConnection bus, xkb::LatinLayouts& layouts);
 
     // Asks without waiting; the sources come on a later turn of the event
     // loop, none when Fcitx does not answer within the bound.
     [[nodiscard]] Subscription read(std::function<void(const std::optional<Sources>&)> done);
-    // Sent without waiting for the answer, in order, and not before the
-    // settle since the last read. The method already in front is left alone:
-    // under a shared input state Fcitx would hand the window another
-    // window's state instead.
+    // Sent without waiting for the answer. The method already in front is
+    // left alone: under a shared input state Fcitx would hand the window
+    // another window's state instead. A switch follows the read that the
+    // panel starts when it gets the keyboard, whose answer comes after Fcitx
+    // has settled the panel's own method: no further wait is needed.
     void select(const SourceId& source);
     bool isAsciiCapable(const SourceId& source) const;
 
 private:
-    void sendSelections();
-
     QDBusConnection m_bus;
     xkb::LatinLayouts& m_layouts;
     // Replies that come after the object is gone are dropped with it.
     QObject m_calls;
+    // As last read or selected.
     std::optional<SourceId> m_current;
-    std::chrono::steady_clock::time_point m_readStarted;
-    std::deque<SourceId> m_selections;
-    QTimer m_settleTimer;
 };
 
 } // namespace wordlark::input_method
