@@ -190,9 +190,7 @@ struct GnomePortSet {
     wayland::GlobalShortcutsHotKey portalHotKey{bus};
     gnome::GnomeHotKey customShortcut;
     wayland::FallbackHotKey portalFirst{portalHotKey, customShortcut};
-    HotKeyPort& hotKey = gnome::portalShortcutsAreGnomes(gnome::gnomeShellMajorVersion(bus))
-                             ? static_cast<HotKeyPort&>(portalFirst)
-                             : customShortcut;
+    gnome::GnomeShellHotKey hotKey{bus, portalFirst, customShortcut};
     wayland::WaylandKeyMonitor keyMonitor;
 };
 

@@ -21,28 +21,40 @@ int bindGnomeShortcut(int argc, char** argv)
     const Platform::Installation installation({.preferences = &preferences});
 
     const ShortcutOption shortcut = ShortcutStore().shortcut();
-    if (const auto failure =
-            gnome::GnomeDesktopShortcut().bind(shortcut.keyCode, shortcut.modifiers)) {
-        std::fprintf(stderr, "wordlark: could not write the GNOME shortcut for %s: %s\n",
-                     shortcut.name.c_str(), failure->c_str());
-        return 1;
-    }
-    std::printf("GNOME runs %s --open on %s\n", wayland::programCommand().c_str(),
-                shortcut.name.c_str());
-    return 0;
+    gnome::GnomeDesktopShortcut desktopShortcut;
+    desktopShortcut.bind(shortcut.keyCode, shortcut.modifiers,
+                         [&shortcut](const std::optional<std::string>& failure) {
+                             if (failure) {
+                                 std::fprintf(stderr,
+                                              "wordlark: could not write the GNOME shortcut for "
+                                              "%s: %s\n",
+                                              shortcut.name.c_str(), failure->c_str());
+                                 QCoreApplication::exit(1);
+                                 return;
+                             }
+                             std::printf("GNOME runs %s --open on %s\n",
+                                         wayland::programCommand().c_str(), shortcut.name.c_str());
+                             QCoreApplication::exit(0);
+                         });
+    return QCoreApplication::exec();
 }
 
 int unbindGnomeShortcut(int argc, char** argv)
 {
     // For QProcess, which runs gsettings; no settings of Wordlark's are read.
     QCoreApplication application(argc, argv);
-    if (const auto failure = gnome::GnomeDesktopShortcut().remove()) {
-        std::fprintf(stderr, "wordlark: could not remove the GNOME shortcut: %s\n",
-                     failure->c_str());
-        return 1;
-    }
-    std::puts("GNOME has no shortcut for Wordlark now");
-    return 0;
+    gnome::GnomeDesktopShortcut desktopShortcut;
+    desktopShortcut.remove([](const std::optional<std::string>& failure) {
+        if (failure) {
+            std::fprintf(stderr, "wordlark: could not remove the GNOME shortcut: %s\n",
+                         failure->c_str());
+            QCoreApplication::exit(1);
+            return;
+        }
+        std::puts("GNOME has no shortcut for Wordlark now");
+        QCoreApplication::exit(0);
+    });
+    return QCoreApplication::exec();
 }
 
 } // namespace wordlark

@@ -190,16 +190,18 @@ int main(int argc, char** argv)
     wordlark::HotKeyService& hotKey = delegate.controller().hotKeyService();
     const wordlark::Subscription hotKeyOutcomes =
         hotKey.outcomeDidChange().add([&] { tray.setShortcutProblem(hotKey.problem()); });
-    delegate.applicationDidFinishLaunching();
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        wordlark::AppLogger::shared().log("tray unavailable");
-
-    // The socket appears once start-up is complete, hot key included. The
-    // lock is this instance's: without the socket it runs all the same.
+    // The tray and the socket come before the hot key, whose registration a
+    // desktop may answer only later: `wordlark --open` works meanwhile. The
+    // requests the socket takes are served from the event loop, after
+    // start-up. The lock is this instance's: without the socket it runs all
+    // the same.
     if (instance.listen([&delegate, &platform](const Request& request) {
             perform(delegate, *platform, request);
         }) != wordlark::SingleInstanceService::ListenResult::listening)
         warnWithoutCommandSocket(instance.failure());
+    delegate.applicationDidFinishLaunching();
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        wordlark::AppLogger::shared().log("tray unavailable");
 
     if (commandLine.action == CommandLine::Action::command)
         perform(delegate, *platform, wish);

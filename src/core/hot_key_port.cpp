@@ -21,4 +21,17 @@ std::string_view describe(HotKeyRefusal refusal)
     return "refused";
 }
 
+Subscription SynchronousHotKey::registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
+                                               std::function<void()> onPressed,
+                                               OutcomeHandler onOutcome)
+{
+    Result result = registerNow(keyCode, modifiers, std::move(onPressed));
+    if (auto* refusal = std::get_if<HotKeyRefusal>(&result)) {
+        onOutcome({.refusal = *refusal, .desktopTrigger = {}});
+        return {};
+    }
+    onOutcome({});
+    return std::move(std::get<Subscription>(result));
+}
+
 } // namespace wordlark

@@ -37,14 +37,30 @@ std::string_view describe(HotKeyRefusal refusal);
 // the user works.
 class HotKeyPort : public Port {
 public:
-    using Result = std::variant<Subscription, HotKeyRefusal>;
+    // What the desktop said of a registration: granted (no refusal) or
+    // refused with the reason; and, when the user changed the key in the
+    // desktop's own settings, the key as the desktop shows it.
+    struct Outcome {
+        std::optional<HotKeyRefusal> refusal;
+        std::string desktopTrigger;
+
+        bool operator==(const Outcome&) const = default;
+    };
+    using OutcomeHandler = std::function<void(const Outcome&)>;
 
     // keyCode is a key position (virtual key code), modifiers a mask of
-    // CarbonModifier bits. While the returned subscription lives, each press
-    // calls onPressed inside the platform's event dispatch. A refusal leaves
-    // nothing of the combination active.
-    virtual Result registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
-                                  std::function<void()> onPressed) = 0;
+    // CarbonModifier bits. The outcome comes once the desktop has answered:
+    // inside the call where it answers at once (an X11 grab), later where it
+    // is asked (a desktop portal, which may ask the user first), and again
+    // whenever the desktop changes its answer. While the returned
+    // subscription lives, each press calls onPressed inside the platform's
+    // event dispatch; its end withdraws the registration, or the request
+    // still under way, and no outcome follows. A refusal leaves nothing of
+    // the combination active.
+    [[nodiscard]] virtual Subscription registerHotKey(std::uint32_t keyCode,
+                                                      std::uint32_t modifiers,
+                                                      std::function<void()> onPressed,
+                                                      OutcomeHandler onOutcome) = 0;
     // Where global keys are the compositor's: the configuration line that
     // runs `wordlark --open` on the combination. None elsewhere.
     virtual std::optional<std::string> compositorBinding(std::uint32_t /*keyCode*/,
@@ -58,6 +74,21 @@ public:
     // presses it by running `wordlark --open`, never through onPressed, and
     // it outlives the registration. None elsewhere.
     virtual DesktopShortcutPort* desktopShortcut() { return nullptr; }
+};
+
+// Hot keys the desktop grants or refuses at once (X11's grabs, a
+// compositor that makes global keys itself).
+class SynchronousHotKey : public HotKeyPort {
+public:
+    using Result = std::variant<Subscription, HotKeyRefusal>;
+
+    Subscription registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
+                                std::function<void()> onPressed,
+                                OutcomeHandler onOutcome) override;
+    // The registration as the desktop answers it: granted for as long as
+    // the subscription lives, or refused.
+    virtual Result registerNow(std::uint32_t keyCode, std::uint32_t modifiers,
+                               std::function<void()> onPressed) = 0;
 };
 
 } // namespace wordlark

@@ -19,19 +19,41 @@ void HotKeyService::registerShortcut(const ShortcutOption& shortcut)
     m_registration.reset();
     m_refusal.reset();
     m_active = false;
+    m_waiting = true;
+    m_desktopTrigger.clear();
     m_shortcut = shortcut;
-    auto result = Platform::hotKey().registerHotKey(shortcut.keyCode, shortcut.modifiers,
-                                                    [weakSelf = weak_from_this()] {
-                                                        if (const auto self = weakSelf.lock())
-                                                            self->handlePress();
-                                                    });
-    if (auto* registration = std::get_if<Subscription>(&result)) {
-        m_registration = std::move(*registration);
-        m_active = true;
-        AppLogger::shared().log("register shortcut: " + shortcut.name);
+    const auto weakSelf = weak_from_this();
+    m_registration = Platform::hotKey().registerHotKey(
+        shortcut.keyCode, shortcut.modifiers,
+        [weakSelf] {
+            if (const auto self = weakSelf.lock())
+                self->handlePress();
+        },
+        [weakSelf](const HotKeyPort::Outcome& outcome) {
+            if (const auto self = weakSelf.lock())
+                self->handleOutcome(outcome);
+        });
+    // Asked, not answered yet: what shows the state says so.
+    if (m_waiting)
+        m_outcomeDidChange.notify();
+}
+
+void HotKeyService::handleOutcome(const HotKeyPort::Outcome& outcome)
+{
+    const bool answered = m_waiting;
+    m_waiting = false;
+    m_refusal = outcome.refusal;
+    m_active = !outcome.refusal;
+    m_desktopTrigger = outcome.desktopTrigger;
+    if (!answered) {
+        // The desktop changed its answer: the user moved or dropped the key
+        // in its own settings.
+        AppLogger::shared().log(m_active ? "shortcut set by the desktop: " + m_desktopTrigger
+                                         : "shortcut ended by the desktop: " + refusalReason());
+    } else if (m_active) {
+        AppLogger::shared().log("register shortcut: " + m_shortcut.name);
     } else {
-        m_refusal = std::get<HotKeyRefusal>(result);
-        AppLogger::shared().log("register shortcut failed: " + shortcut.name + " (" +
+        AppLogger::shared().log("register shortcut failed: " + m_shortcut.name + " (" +
                                 refusalReason() + ")");
     }
     m_outcomeDidChange.notify();
@@ -39,6 +61,10 @@ void HotKeyService::registerShortcut(const ShortcutOption& shortcut)
 
 std::optional<std::string> HotKeyService::problem() const
 {
+    if (m_waiting)
+        return m_shortcut.name + " is waiting for the desktop's confirmation";
+    if (m_active && !m_desktopTrigger.empty())
+        return "The desktop has set this shortcut to " + m_desktopTrigger;
     if (!m_refusal)
         return std::nullopt;
     if (*m_refusal == HotKeyRefusal::setInCompositor) {
@@ -73,30 +99,44 @@ std::optional<std::string> HotKeyService::desktopShortcutName() const
     return shortcut->desktopName();
 }
 
-std::optional<std::string> HotKeyService::setDesktopShortcutBound(bool bound)
+void HotKeyService::setDesktopShortcutBound(bool bound, DesktopShortcutPort::Done done)
 {
     DesktopShortcutPort* shortcut = Platform::hotKey().desktopShortcut();
-    if (shortcut == nullptr)
-        return "the desktop keeps no shortcuts for programs";
-    const std::string desktop = shortcut->desktopName();
-    const auto failure =
-        bound ? shortcut->bind(m_shortcut.keyCode, m_shortcut.modifiers) : shortcut->remove();
-    if (failure) {
-        AppLogger::shared().log((bound ? "write " : "remove ") + desktop +
-                                " shortcut failed: " + *failure);
-        return failure;
+    if (shortcut == nullptr) {
+        done("the desktop keeps no shortcuts for programs");
+        return;
     }
-    AppLogger::shared().log(bound ? desktop + " shortcut written: " + m_shortcut.name
-                                  : desktop + " shortcut removed");
-    registerShortcut(m_shortcut);
-    return std::nullopt;
+    auto finish = [weakSelf = weak_from_this(), bound, desktop = shortcut->desktopName(),
+                   done = std::move(done)](const std::optional<std::string>& failure) {
+        const auto self = weakSelf.lock();
+        if (!self)
+            return;
+        if (failure) {
+            AppLogger::shared().log((bound ? "write " : "remove ") + desktop +
+                                    " shortcut failed: " + *failure);
+        } else {
+            AppLogger::shared().log(bound ? desktop + " shortcut written: " + self->m_shortcut.name
+                                          : desktop + " shortcut removed");
+            self->registerShortcut(self->m_shortcut);
+        }
+        done(failure);
+    };
+    if (bound)
+        shortcut->bind(m_shortcut.keyCode, m_shortcut.modifiers, std::move(finish));
+    else
+        shortcut->remove(std::move(finish));
 }
 
 void HotKeyService::recheckDesktopShortcut()
 {
     DesktopShortcutPort* shortcut = Platform::hotKey().desktopShortcut();
-    if (shortcut != nullptr && shortcut->isBound() != m_active)
-        registerShortcut(m_shortcut);
+    if (shortcut == nullptr)
+        return;
+    shortcut->readBound([weakSelf = weak_from_this()](bool bound) {
+        const auto self = weakSelf.lock();
+        if (self && !self->m_waiting && bound != self->m_active)
+            self->registerShortcut(self->m_shortcut);
+    });
 }
 
 void HotKeyService::handlePress()

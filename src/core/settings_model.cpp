@@ -85,8 +85,8 @@ std::optional<std::string> SettingsModel::shortcutProblem() const
     const auto problem = m_hotKey->problem();
     if (!problem)
         return std::nullopt;
-    // Another combination would not help where the compositor makes them.
-    if (m_hotKey->refusal() == HotKeyRefusal::setInCompositor)
+    // Another combination would help only where the desktop refused this one.
+    if (!m_hotKey->refusal() || m_hotKey->refusal() == HotKeyRefusal::setInCompositor)
         return problem;
     return *problem + ". Record another shortcut.";
 }
@@ -101,11 +101,12 @@ bool SettingsModel::desktopShortcutBound() const
     return desktopShortcutName() && m_hotKey->isActive();
 }
 
-std::optional<std::string> SettingsModel::setDesktopShortcutBound(bool bound)
+void SettingsModel::setDesktopShortcutBound(bool bound, DesktopShortcutPort::Done done)
 {
     if (m_hotKey == nullptr)
-        return "no hot key service";
-    return m_hotKey->setDesktopShortcutBound(bound);
+        done("no hot key service");
+    else
+        m_hotKey->setDesktopShortcutBound(bound, std::move(done));
 }
 
 void SettingsModel::recheckDesktopShortcut()

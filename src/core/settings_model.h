@@ -1,6 +1,7 @@
 #pragma once
 
 #include "autostart_store.h"
+#include "desktop_shortcut_port.h"
 #include "observer_list.h"
 
 #include <optional>
@@ -49,8 +50,9 @@ public:
     std::optional<std::string> desktopShortcutName() const;
     // Whether the desktop's shortcut runs Wordlark now.
     bool desktopShortcutBound() const;
-    // Writes or removes the desktop's shortcut. Why not; none when done.
-    std::optional<std::string> setDesktopShortcutBound(bool bound);
+    // Writes or removes the desktop's shortcut; done tells why not (none when
+    // done), later.
+    void setDesktopShortcutBound(bool bound, DesktopShortcutPort::Done done);
     // Looks again whether the desktop's shortcut is there: it may have been
     // changed in the desktop's own settings.
     void recheckDesktopShortcut();

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -246,10 +247,17 @@ void SettingsView::toggleRecording()
 
 void SettingsView::toggleDesktopShortcut()
 {
-    const auto failure = m_settings.setDesktopShortcutBound(!m_settings.desktopShortcutBound());
-    m_shortcutMessage->setText(QString::fromStdString(failure.value_or(std::string())));
-    m_shortcutMessage->setVisible(failure.has_value());
-    refresh();
+    // The answer comes later; the window goes on meanwhile.
+    m_settings.setDesktopShortcutBound(
+        !m_settings.desktopShortcutBound(),
+        [view = QPointer<SettingsView>(this)](const std::optional<std::string>& failure) {
+            if (!view)
+                return;
+            view->m_shortcutMessage->setText(
+                QString::fromStdString(failure.value_or(std::string())));
+            view->m_shortcutMessage->setVisible(failure.has_value());
+            view->refresh();
+        });
 }
 
 void SettingsView::checkAccessibility()

@@ -159,6 +159,18 @@ TEST_F(HotKeyServiceTest, ARefusalIsLoggedWithItsReasonAndLeavesNoHotKeyUntilThe
     }
 }
 
+// The desktop's answer to a change of its own shortcut, as the fake gives
+// it at once.
+std::optional<std::string> setBound(SettingsModel& settings, bool bound)
+{
+    std::optional<std::optional<std::string>> answer;
+    settings.setDesktopShortcutBound(bound, [&](const std::optional<std::string>& failure) {
+        answer = failure;
+    });
+    EXPECT_TRUE(answer.has_value()) << "the fake answers at once";
+    return answer.value_or(std::nullopt);
+}
+
 TEST_F(HotKeyServiceTest, WhereTheCompositorMakesGlobalKeysTheProblemIsTheLineThatBindsTheShortcut)
 {
     hotKey.refusal = HotKeyRefusal::setInCompositor;
@@ -194,7 +206,7 @@ TEST_F(HotKeyServiceTest, TheDesktopsOwnShortcutIsWrittenFollowedAndRemoved)
     EXPECT_EQ(settings.shortcutProblem(),
               "Super + Alt + P is not a GNOME shortcut yet: bind 35 2304 wordlark --open");
 
-    EXPECT_EQ(settings.setDesktopShortcutBound(true), std::nullopt);
+    EXPECT_EQ(setBound(settings, true), std::nullopt);
     EXPECT_EQ(desktop.bound, (Combination{35, 0x0900}));
     EXPECT_TRUE(settings.desktopShortcutBound());
     EXPECT_EQ(settings.shortcutProblem(), std::nullopt);
@@ -204,11 +216,11 @@ TEST_F(HotKeyServiceTest, TheDesktopsOwnShortcutIsWrittenFollowedAndRemoved)
     EXPECT_EQ(desktop.bound, (Combination{40, 0x1200}));
 
     desktop.failure = "gsettings failed";
-    EXPECT_EQ(settings.setDesktopShortcutBound(false), "gsettings failed");
+    EXPECT_EQ(setBound(settings, false), "gsettings failed");
     EXPECT_TRUE(settings.desktopShortcutBound());
     desktop.failure.reset();
 
-    EXPECT_EQ(settings.setDesktopShortcutBound(false), std::nullopt);
+    EXPECT_EQ(setBound(settings, false), std::nullopt);
     EXPECT_FALSE(desktop.bound);
     EXPECT_FALSE(settings.desktopShortcutBound());
     EXPECT_EQ(service->refusal(), HotKeyRefusal::setInCompositor);
@@ -259,7 +271,52 @@ TEST_F(HotKeyServiceTest, ElsewhereThereIsNoDesktopShortcutToWrite)
     service->registerShortcut({35, 0x0900, "Super + Alt + P"});
     EXPECT_EQ(settings.desktopShortcutName(), std::nullopt);
     EXPECT_FALSE(settings.desktopShortcutBound());
-    EXPECT_TRUE(settings.setDesktopShortcutBound(true).has_value());
+    EXPECT_TRUE(setBound(settings, true).has_value());
+    EXPECT_EQ(hotKey.registered().size(), 1u);
+}
+
+// A desktop portal answers later, and may first ask the user: meanwhile the
+// shortcut is neither working nor refused, and says so; later the user may
+// give it another key in the desktop's settings, which is what it shows.
+TEST_F(HotKeyServiceTest, ADesktopThatAnswersLaterIsWaitedForAndItsChangesFollowed)
+{
+    hotKey.answerLater = true;
+    const auto service = HotKeyService::create();
+    SettingsModel settings(service.get());
+    int outcomes = 0;
+    const auto observer = service->outcomeDidChange().add([&] { ++outcomes; });
+
+    service->registerShortcut({35, 0x0900, "Super + Alt + P"});
+    EXPECT_TRUE(service->isWaiting());
+    EXPECT_FALSE(service->isActive());
+    EXPECT_FALSE(service->refusal());
+    EXPECT_EQ(settings.shortcutProblem(),
+              "Super + Alt + P is waiting for the desktop's confirmation");
+    EXPECT_EQ(outcomes, 1);
+    EXPECT_TRUE(platform.logLines().empty());
+
+    hotKey.answer();
+    EXPECT_FALSE(service->isWaiting());
+    EXPECT_TRUE(service->isActive());
+    EXPECT_EQ(settings.shortcutProblem(), std::nullopt);
+    EXPECT_EQ(outcomes, 2);
+
+    hotKey.changeOutcome({.refusal = std::nullopt, .desktopTrigger = "Ctrl+Alt+W"});
+    EXPECT_TRUE(service->isActive());
+    EXPECT_EQ(settings.shortcutProblem(), "The desktop has set this shortcut to Ctrl+Alt+W");
+    hotKey.changeOutcome({.refusal = HotKeyRefusal::refusedByDesktop, .desktopTrigger = {}});
+    EXPECT_FALSE(service->isActive());
+    EXPECT_EQ(platform.logLines(),
+              (std::vector<std::string>{"register shortcut: Super + Alt + P",
+                                        "shortcut set by the desktop: Ctrl+Alt+W",
+                                        "shortcut ended by the desktop: refused by the desktop"}));
+
+    // A new registration while the old one still waits: the old answer
+    // never comes.
+    service->registerShortcut({40, 0x1200, "Ctrl + Shift + K"});
+    service->registerShortcut({41, 0x1200, "Ctrl + Shift + L"});
+    hotKey.answer();
+    EXPECT_EQ(platform.logLines().back(), "register shortcut: Ctrl + Shift + L");
     EXPECT_EQ(hotKey.registered().size(), 1u);
 }
 

@@ -5,6 +5,7 @@
 // the command line is split as GNOME splits it and run as GNOME runs it.
 
 #include "child_process.h"
+#include "event_loop.h"
 #include "gnome_custom_shortcut.h"
 #include "gsettings_text.h"
 #include "launcher_readers.h"
@@ -109,6 +110,34 @@ private:
     std::unique_ptr<ChildProcess> m_dconf;
 };
 
+// gsettings runs without waiting: these run the event loop until the answer.
+std::optional<std::string> bindNow(gnome::GnomeCustomShortcut& shortcut,
+                                   const std::string& accelerator,
+                                   const std::vector<std::string>& command)
+{
+    std::optional<std::optional<std::string>> answer;
+    shortcut.bind(accelerator, command,
+                  [&](const std::optional<std::string>& failure) { answer = failure; });
+    EXPECT_TRUE(spinUntil([&] { return answer.has_value(); }));
+    return answer.value_or("no answer");
+}
+
+std::optional<std::string> removeNow(gnome::GnomeCustomShortcut& shortcut)
+{
+    std::optional<std::optional<std::string>> answer;
+    shortcut.remove([&](const std::optional<std::string>& failure) { answer = failure; });
+    EXPECT_TRUE(spinUntil([&] { return answer.has_value(); }));
+    return answer.value_or("no answer");
+}
+
+std::optional<bool> boundNow(gnome::GnomeCustomShortcut& shortcut)
+{
+    std::optional<std::optional<bool>> answer;
+    shortcut.readBound([&](std::optional<bool> bound) { answer = bound; });
+    EXPECT_TRUE(spinUntil([&] { return answer.has_value(); }));
+    return answer.value_or(std::nullopt);
+}
+
 class GnomeCustomShortcutTest : public testing::TestWithParam<Backend> {
 protected:
     SettingsHome m_home{GetParam()};
@@ -121,17 +150,17 @@ TEST_P(GnomeCustomShortcutTest, BindingListsTheShortcutOnceAfterTheUsersOwn)
                           "['" + userShortcut + "']"})
                   .exitCode,
               0);
-    EXPECT_EQ(m_shortcut.isBound(), false);
+    EXPECT_EQ(boundNow(m_shortcut), false);
 
-    ASSERT_EQ(m_shortcut.bind("<Super><Alt>p", {"wordlark", "--open"}), std::nullopt);
+    ASSERT_EQ(bindNow(m_shortcut, "<Super><Alt>p", {"wordlark", "--open"}), std::nullopt);
     EXPECT_EQ(listedShortcuts(), (std::vector<std::string>{userShortcut, m_shortcut.path()}));
     EXPECT_EQ(shortcutKey(m_shortcut.path(), "name"), "Wordlark");
     EXPECT_EQ(shortcutKey(m_shortcut.path(), "command"), "wordlark --open");
     EXPECT_EQ(shortcutKey(m_shortcut.path(), "binding"), "<Super><Alt>p");
-    EXPECT_EQ(m_shortcut.isBound(), true);
+    EXPECT_EQ(boundNow(m_shortcut), true);
 
     // A new combination changes the same entry.
-    ASSERT_EQ(m_shortcut.bind("<Primary><Alt>w", {"wordlark", "--open"}), std::nullopt);
+    ASSERT_EQ(bindNow(m_shortcut, "<Primary><Alt>w", {"wordlark", "--open"}), std::nullopt);
     EXPECT_EQ(listedShortcuts(), (std::vector<std::string>{userShortcut, m_shortcut.path()}));
     EXPECT_EQ(shortcutKey(m_shortcut.path(), "binding"), "<Primary><Alt>w");
 }
@@ -142,18 +171,18 @@ TEST_P(GnomeCustomShortcutTest, RemovingLeavesTheUsersShortcutsAsTheyWere)
                           "['" + userShortcut + "']"})
                   .exitCode,
               0);
-    ASSERT_EQ(m_shortcut.bind("<Super><Alt>p", {"wordlark", "--open"}), std::nullopt);
+    ASSERT_EQ(bindNow(m_shortcut, "<Super><Alt>p", {"wordlark", "--open"}), std::nullopt);
 
-    ASSERT_EQ(m_shortcut.remove(), std::nullopt);
+    ASSERT_EQ(removeNow(m_shortcut), std::nullopt);
     EXPECT_EQ(listedShortcuts(), std::vector<std::string>{userShortcut});
     EXPECT_EQ(shortcutKey(m_shortcut.path(), "command"), "");
     EXPECT_EQ(shortcutKey(m_shortcut.path(), "binding"), "");
-    EXPECT_EQ(m_shortcut.isBound(), false);
+    EXPECT_EQ(boundNow(m_shortcut), false);
     // Nothing left to remove is no failure, and the empty list stays a list.
     ASSERT_EQ(runCommand({"gsettings", "reset", listSchema, "custom-keybindings"}).exitCode, 0);
-    EXPECT_EQ(m_shortcut.remove(), std::nullopt);
-    ASSERT_EQ(m_shortcut.bind("<Super>F12", {"wordlark", "--open"}), std::nullopt);
-    ASSERT_EQ(m_shortcut.remove(), std::nullopt);
+    EXPECT_EQ(removeNow(m_shortcut), std::nullopt);
+    ASSERT_EQ(bindNow(m_shortcut, "<Super>F12", {"wordlark", "--open"}), std::nullopt);
+    ASSERT_EQ(removeNow(m_shortcut), std::nullopt);
     EXPECT_EQ(listedShortcuts(), std::vector<std::string>{});
 }
 
@@ -175,7 +204,7 @@ TEST_P(GnomeCustomShortcutTest, TheCommandComesBackAsTheSameArguments)
     };
     for (const auto& command : commands) {
         SCOPED_TRACE(command.front());
-        ASSERT_EQ(m_shortcut.bind("<Super><Alt>p", command), std::nullopt);
+        ASSERT_EQ(bindNow(m_shortcut, "<Super><Alt>p", command), std::nullopt);
         EXPECT_EQ(splitAsGnome(shortcutKey(m_shortcut.path(), "command")), command);
     }
 }
@@ -188,7 +217,7 @@ TEST_P(GnomeCustomShortcutTest, TheShortcutRunsTheProgramAtItsPath)
     for (const std::string& name : awkwardFolderNames()) {
         SCOPED_TRACE(name);
         const RecordingProgram program(folder.path() / name / "wordlark", folder.path() / "record");
-        ASSERT_EQ(m_shortcut.bind("<Super><Alt>p", {program.path().string(), "--open"}),
+        ASSERT_EQ(bindNow(m_shortcut, "<Super><Alt>p", {program.path().string(), "--open"}),
                   std::nullopt);
         ASSERT_EQ(launchGnomeShortcutCommand(shortcutKey(m_shortcut.path(), "command")), "");
         EXPECT_EQ(program.waitForRun(),
@@ -219,15 +248,16 @@ TEST(GnomeCustomShortcutWithoutSchemaTest, SaysWhyItCannot)
     for (const TemporaryFolder* dataDirectory : {&noSchemas, &otherSchemas}) {
         ScopedEnvironment dataDirectories("XDG_DATA_DIRS", dataDirectory->path().string());
         gnome::GnomeCustomShortcut shortcut;
-        const auto bound = shortcut.bind("<Super><Alt>p", {"wordlark", "--open"});
+        const auto bound = bindNow(shortcut, "<Super><Alt>p", {"wordlark", "--open"});
         ASSERT_TRUE(bound.has_value());
         EXPECT_TRUE(bound->starts_with("GNOME's custom keyboard shortcuts cannot be changed: "))
             << *bound;
-        EXPECT_TRUE(shortcut.remove().has_value());
-        EXPECT_EQ(shortcut.isBound(), std::nullopt);
+        EXPECT_TRUE(removeNow(shortcut).has_value());
+        EXPECT_EQ(boundNow(shortcut), std::nullopt);
     }
     // The schema is there again: nothing was written meanwhile.
-    EXPECT_EQ(gnome::GnomeCustomShortcut().isBound(), false);
+    gnome::GnomeCustomShortcut again;
+    EXPECT_EQ(boundNow(again), false);
 }
 
 // Lists as gsettings prints them, including what other tools may have put

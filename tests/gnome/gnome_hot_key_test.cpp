@@ -5,12 +5,15 @@
 // Settings reads it.
 
 #include "child_process.h"
+#include "event_loop.h"
 #include "gnome_hot_key.h"
+#include "hot_key_registration.h"
 #include "scoped_environment.h"
 #include "shortcut_option.h"
 #include "temporary_folder.h"
 
 #include <QCoreApplication>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -40,23 +43,34 @@ protected:
 
 TEST_F(GnomeHotKeyTest, GrantedExactlyWhileGnomesShortcutIsThereWhichFollowsTheCombination)
 {
-    const auto refusal = [](const HotKeyPort::Result& result) {
-        return std::holds_alternative<HotKeyRefusal>(result)
-                   ? std::optional(std::get<HotKeyRefusal>(result))
-                   : std::nullopt;
+    // gsettings runs without waiting: the answers come in the event loop.
+    const auto refusal = [this](std::uint32_t keyCode, std::uint32_t modifiers) {
+        const auto registration = test::registerHotKey(hotKey, keyCode, modifiers);
+        EXPECT_TRUE(test::spinUntil([&] { return registration.answered(); }));
+        return registration.refusal();
     };
-    EXPECT_EQ(refusal(hotKey.registerHotKey(0x23, superAlt, [] {})),
-              HotKeyRefusal::setInCompositor);
+    const auto done = [](const std::function<void(DesktopShortcutPort::Done)>& change) {
+        std::optional<std::optional<std::string>> answer;
+        change([&](const std::optional<std::string>& failure) { answer = failure; });
+        EXPECT_TRUE(test::spinUntil([&] { return answer.has_value(); }));
+        return answer.value_or("no answer");
+    };
+    const auto bound = [](DesktopShortcutPort& shortcut) {
+        std::optional<bool> answer;
+        shortcut.readBound([&](bool isBound) { answer = isBound; });
+        EXPECT_TRUE(test::spinUntil([&] { return answer.has_value(); }));
+        return answer.value_or(false);
+    };
+    EXPECT_EQ(refusal(0x23, superAlt), HotKeyRefusal::setInCompositor);
     // No position for the code: GNOME could not bind it either.
-    EXPECT_EQ(refusal(hotKey.registerHotKey(0xFFFF, superAlt, [] {})),
-              HotKeyRefusal::keyNotInKeymap);
+    EXPECT_EQ(refusal(0xFFFF, superAlt), HotKeyRefusal::keyNotInKeymap);
 
     DesktopShortcutPort* shortcut = hotKey.desktopShortcut();
     ASSERT_NE(shortcut, nullptr);
     EXPECT_EQ(shortcut->desktopName(), "GNOME");
-    ASSERT_EQ(shortcut->bind(0x23, superAlt), std::nullopt);
-    EXPECT_TRUE(shortcut->isBound());
-    EXPECT_EQ(refusal(hotKey.registerHotKey(0x23, superAlt, [] {})), std::nullopt);
+    ASSERT_EQ(done([&](auto then) { shortcut->bind(0x23, superAlt, then); }), std::nullopt);
+    EXPECT_TRUE(bound(*shortcut));
+    EXPECT_EQ(refusal(0x23, superAlt), std::nullopt);
     EXPECT_EQ(boundCombination(), "'<Alt><Super>p'\n");
 
     // The command stays what it was: the installed program, while a build runs.
@@ -64,14 +78,14 @@ TEST_F(GnomeHotKeyTest, GrantedExactlyWhileGnomesShortcutIsThereWhichFollowsTheC
         test::runCommand({"gsettings", "set", shortcutKeys, "command", "wordlark --open"}).exitCode,
         0);
     const auto control = CarbonModifier::control | CarbonModifier::shift;
-    EXPECT_EQ(refusal(hotKey.registerHotKey(0x31, control, [] {})), std::nullopt);
+    EXPECT_EQ(refusal(0x31, control), std::nullopt);
     EXPECT_EQ(boundCombination(), "'<Shift><Control>space'\n");
     EXPECT_EQ(test::runCommand({"gsettings", "get", shortcutKeys, "command"}).output,
               "'wordlark --open'\n");
 
-    ASSERT_EQ(shortcut->remove(), std::nullopt);
-    EXPECT_FALSE(shortcut->isBound());
-    EXPECT_EQ(refusal(hotKey.registerHotKey(0x31, control, [] {})), HotKeyRefusal::setInCompositor);
+    ASSERT_EQ(done([&](auto then) { shortcut->remove(then); }), std::nullopt);
+    EXPECT_FALSE(bound(*shortcut));
+    EXPECT_EQ(refusal(0x31, control), HotKeyRefusal::setInCompositor);
 }
 
 TEST_F(GnomeHotKeyTest, TheBindingSaysHowToMakeTheCustomShortcut)

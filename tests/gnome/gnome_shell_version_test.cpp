@@ -3,6 +3,7 @@
 // org.gnome.Shell and answers ShellVersion, and nothing under a bare mutter.
 
 #include "child_process.h"
+#include "event_loop.h"
 #include "gnome_shell_version.h"
 #include "private_session_bus.h"
 
@@ -61,7 +62,13 @@ TEST(GnomeShellVersionTest, ThePortalsShortcutsAreGnomesFrom48On)
         {
             const QDBusConnection connection =
                 QDBusConnection::connectToBus(QString::fromStdString(bus.address()), name);
-            const auto major = gnome::gnomeShellMajorVersion(connection);
+            std::optional<std::optional<int>> answer;
+            QObject context;
+            gnome::readGnomeShellMajorVersion(connection, &context,
+                                              [&](std::optional<int> major) { answer = major; });
+            EXPECT_FALSE(answer.has_value()) << "asked without waiting";
+            ASSERT_TRUE(spinUntil([&] { return answer.has_value(); }));
+            const std::optional<int> major = *answer;
             EXPECT_EQ(major, row.major);
             EXPECT_EQ(gnome::portalShortcutsAreGnomes(major), row.portal);
         }

@@ -7,6 +7,7 @@
 #include "fake_input_test_keyboard.h"
 #include "fallback_hot_key.h"
 #include "global_shortcuts_hot_key.h"
+#include "hot_key_registration.h"
 #include "gnome_hot_key.h"
 #include "kde_test_main.h"
 #include "portal_trigger.h"
@@ -65,9 +66,12 @@ class GlobalShortcutsHotKeyTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(testKwin().setLayout(0)); }
 
-    HotKeyPort::Result registerKey(std::uint32_t keyCode, int& presses)
+    // Registers and waits for KWin's portal to answer.
+    HotKeyRegistration registerKey(std::uint32_t keyCode, int& presses)
     {
-        return hotKey.registerHotKey(keyCode, ctrlAlt, [&presses] { ++presses; });
+        auto registration = registerHotKey(hotKey, keyCode, ctrlAlt, [&presses] { ++presses; });
+        EXPECT_TRUE(pumpUntil([&] { return registration.answered(); }, std::chrono::seconds(15)));
+        return registration;
     }
 
     // Whether the combination reaches no registration within a while.
@@ -86,8 +90,7 @@ TEST_F(GlobalShortcutsHotKeyTest, TheRegisteredCombinationCallsBack)
 {
     int presses = 0;
     auto result = registerKey(keyW, presses);
-    ASSERT_TRUE(std::holds_alternative<Subscription>(result))
-        << describe(std::get<HotKeyRefusal>(result));
+    ASSERT_TRUE(result.granted()) << describe(result.refusal().value_or(HotKeyRefusal{}));
     keyboard.press("Ctrl+Alt+w");
     EXPECT_TRUE(pumpUntil([&] { return presses == 1; })) << presses;
     // Every modifier counts.
@@ -100,10 +103,10 @@ TEST_F(GlobalShortcutsHotKeyTest, AChangedShortcutReplacesTheOldOne)
     int presses = 0;
     {
         auto first = registerKey(keyW, presses);
-        ASSERT_TRUE(std::holds_alternative<Subscription>(first));
+        ASSERT_TRUE(first.granted());
     }
     auto second = registerKey(keyP, presses);
-    ASSERT_TRUE(std::holds_alternative<Subscription>(second));
+    ASSERT_TRUE(second.granted());
     EXPECT_TRUE(staysSilent("Ctrl+Alt+w", presses));
     keyboard.press("Ctrl+Alt+p");
     EXPECT_TRUE(pumpUntil([&] { return presses == 1; })) << presses;
@@ -116,9 +119,9 @@ TEST_F(GlobalShortcutsHotKeyTest, GnomesHotKeyTakesThePortalWhereOneOffersGlobal
     gnome::GnomeHotKey customShortcut;
     wayland::FallbackHotKey gnomeHotKey(hotKey, customShortcut);
     int presses = 0;
-    auto result = gnomeHotKey.registerHotKey(keyW, ctrlAlt, [&presses] { ++presses; });
-    ASSERT_TRUE(std::holds_alternative<Subscription>(result))
-        << describe(std::get<HotKeyRefusal>(result));
+    auto result = registerHotKey(gnomeHotKey, keyW, ctrlAlt, [&presses] { ++presses; });
+    ASSERT_TRUE(pumpUntil([&] { return result.answered(); }, std::chrono::seconds(15)));
+    ASSERT_TRUE(result.granted()) << describe(result.refusal().value_or(HotKeyRefusal{}));
     EXPECT_EQ(gnomeHotKey.desktopShortcut(), nullptr);
     keyboard.press("Ctrl+Alt+w");
     EXPECT_TRUE(pumpUntil([&] { return presses == 1; })) << presses;
@@ -129,7 +132,7 @@ TEST_F(GlobalShortcutsHotKeyTest, AnEndedRegistrationIsSilent)
     int presses = 0;
     {
         auto result = registerKey(keyW, presses);
-        ASSERT_TRUE(std::holds_alternative<Subscription>(result));
+        ASSERT_TRUE(result.granted());
     }
     EXPECT_TRUE(staysSilent("Ctrl+Alt+w", presses));
 }
@@ -245,18 +248,17 @@ TEST(GlobalShortcutsRefusalTest, WithoutAPortalTheKeyIsRefusedAtOnce)
     for (const auto& [name, bus] : cases) {
         SCOPED_TRACE(name);
         GlobalShortcutsHotKey hotKey(bus);
-        const auto start = std::chrono::steady_clock::now();
-        const auto result = hotKey.registerHotKey(keyW, ctrlAlt, [] {});
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
-        ASSERT_TRUE(std::holds_alternative<HotKeyRefusal>(result));
-        EXPECT_EQ(std::get<HotKeyRefusal>(result), HotKeyRefusal::noShortcutService);
+        // Refused at once, long before a silent portal's bound.
+        const auto result = registerHotKey(hotKey, keyW, ctrlAlt);
+        ASSERT_TRUE(pumpUntil([&] { return result.answered(); }, std::chrono::seconds(2)));
+        EXPECT_EQ(result.refusal(), HotKeyRefusal::noShortcutService);
 
         // Under GNOME the custom shortcut answers instead.
         gnome::GnomeHotKey customShortcut;
         wayland::FallbackHotKey gnomeHotKey(hotKey, customShortcut);
-        const auto fallen = gnomeHotKey.registerHotKey(keyW, ctrlAlt, [] {});
-        ASSERT_TRUE(std::holds_alternative<HotKeyRefusal>(fallen));
-        EXPECT_EQ(std::get<HotKeyRefusal>(fallen), HotKeyRefusal::setInCompositor);
+        const auto fallen = registerHotKey(gnomeHotKey, keyW, ctrlAlt);
+        ASSERT_TRUE(pumpUntil([&] { return fallen.answered(); }, std::chrono::seconds(5)));
+        EXPECT_EQ(fallen.refusal(), HotKeyRefusal::setInCompositor);
         ASSERT_NE(gnomeHotKey.desktopShortcut(), nullptr);
         EXPECT_EQ(gnomeHotKey.desktopShortcut()->desktopName(), "GNOME");
     }
@@ -280,14 +282,15 @@ TEST(GlobalShortcutsRefusalTest, APortalThatAsksIsWaitedForAndOneThatNeverAnswer
             GlobalShortcutsHotKey portal(connection);
             gnome::GnomeHotKey customShortcut;
             wayland::FallbackHotKey gnomeHotKey(portal, customShortcut);
-            const auto result = gnomeHotKey.registerHotKey(keyW, ctrlAlt, [] {});
-            if (manner == "asks") {
-                EXPECT_TRUE(std::holds_alternative<Subscription>(result))
-                    << describe(std::get<HotKeyRefusal>(result));
-            } else {
-                ASSERT_TRUE(std::holds_alternative<HotKeyRefusal>(result));
-                EXPECT_EQ(std::get<HotKeyRefusal>(result), HotKeyRefusal::refusedByDesktop);
-            }
+            const auto result = registerHotKey(gnomeHotKey, keyW, ctrlAlt);
+            // Nothing waits meanwhile: the answer comes into the event loop.
+            EXPECT_FALSE(result.answered());
+            ASSERT_TRUE(pumpUntil([&] { return result.answered(); }, std::chrono::seconds(20)));
+            if (manner == "asks")
+                EXPECT_TRUE(result.granted())
+                    << describe(result.refusal().value_or(HotKeyRefusal{}));
+            else
+                EXPECT_EQ(result.refusal(), HotKeyRefusal::refusedByDesktop);
             EXPECT_EQ(gnomeHotKey.desktopShortcut(), nullptr);
         }
         QDBusConnection::disconnectFromBus("wordlark-stand-in");

@@ -314,21 +314,20 @@ public:
         bool operator==(const Combination&) const = default;
     };
 
+    // The desktop answers at once.
     std::string desktopName() const override { return "GNOME"; }
-    bool isBound() override { return bound.has_value(); }
-    std::optional<std::string> bind(std::uint32_t keyCode, std::uint32_t modifiers) override
+    void readBound(std::function<void(bool)> done) override { done(bound.has_value()); }
+    void bind(std::uint32_t keyCode, std::uint32_t modifiers, Done done) override
     {
-        if (failure)
-            return failure;
-        bound = Combination{keyCode, modifiers};
-        return std::nullopt;
+        if (!failure)
+            bound = Combination{keyCode, modifiers};
+        done(failure);
     }
-    std::optional<std::string> remove() override
+    void remove(Done done) override
     {
-        if (failure)
-            return failure;
-        bound.reset();
-        return std::nullopt;
+        if (!failure)
+            bound.reset();
+        done(failure);
     }
 
     std::optional<Combination> bound;
@@ -336,7 +335,10 @@ public:
     std::optional<std::string> failure;
 };
 
-class FakeHotKey final : public HotKeyPort {
+// Answers at once, or, with answerLater, when answer() says so, as a
+// desktop portal does; changeOutcome() is the desktop changing its answer
+// later (the user rebinding the key in the desktop's own settings).
+class FakeHotKey final : public SynchronousHotKey {
 public:
     struct Registration {
         std::uint32_t keyCode = 0;
@@ -344,8 +346,44 @@ public:
         std::function<void()> onPressed;
     };
 
-    Result registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
-                          std::function<void()> onPressed) override
+    Subscription registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
+                                std::function<void()> onPressed, OutcomeHandler onOutcome) override
+    {
+        auto pending = std::make_shared<Pending>();
+        pending->onOutcome = std::move(onOutcome);
+        m_pending = pending;
+        const auto told = [weakPending = std::weak_ptr<Pending>(pending)](const Outcome& outcome) {
+            if (const auto pending = weakPending.lock())
+                pending->onOutcome(outcome);
+        };
+        if (!answerLater) {
+            pending->granted =
+                SynchronousHotKey::registerHotKey(keyCode, modifiers, std::move(onPressed), told);
+        } else {
+            pending->answer = [this, pending = pending.get(), keyCode, modifiers,
+                               onPressed = std::move(onPressed), told] {
+                pending->granted =
+                    SynchronousHotKey::registerHotKey(keyCode, modifiers, onPressed, told);
+            };
+        }
+        return Subscription([pending] { pending->granted.reset(); });
+    }
+
+    // The desktop's answer to the registration still waiting for one.
+    void answer()
+    {
+        if (const auto pending = m_pending.lock(); pending && pending->answer)
+            std::exchange(pending->answer, nullptr)();
+    }
+    // The desktop tells the last registration something new.
+    void changeOutcome(const Outcome& outcome)
+    {
+        if (const auto pending = m_pending.lock())
+            pending->onOutcome(outcome);
+    }
+
+    Result registerNow(std::uint32_t keyCode, std::uint32_t modifiers,
+                       std::function<void()> onPressed) override
     {
         m_state->calls.push_back("register " + std::to_string(keyCode) + " " +
                                  std::to_string(modifiers));
@@ -356,8 +394,9 @@ public:
         // The desktop presses its own shortcut: granted while it is bound
         // and follows the combination.
         if (desktop != nullptr) {
-            if (!desktop->isBound() || desktop->bind(keyCode, modifiers))
+            if (!desktop->bound || desktop->failure)
                 return HotKeyRefusal::setInCompositor;
+            desktop->bound = FakeDesktopShortcut::Combination{keyCode, modifiers};
             return Subscription();
         }
         const std::uint64_t id = ++m_state->lastId;
@@ -401,8 +440,16 @@ public:
     // Makes the key a shortcut the desktop keeps.
     FakeDesktopShortcut* desktop = nullptr;
     std::function<void()> onRegister;
+    bool answerLater = false;
 
 private:
+    struct Pending {
+        OutcomeHandler onOutcome;
+        std::function<void()> answer;
+        Subscription granted;
+    };
+    std::weak_ptr<Pending> m_pending;
+
     struct State {
         std::map<std::uint64_t, Registration> registered;
         std::vector<std::string> calls;

@@ -17,7 +17,7 @@ TEST(CompositorHotKeyTest, EveryCombinationIsRefusedAndWrittenAsASwayBinding)
 {
     CompositorHotKey hotKey;
     const auto result =
-        hotKey.registerHotKey(35, CarbonModifier::command | CarbonModifier::option, [] {});
+        hotKey.registerNow(35, CarbonModifier::command | CarbonModifier::option, [] {});
     ASSERT_TRUE(std::holds_alternative<HotKeyRefusal>(result));
     EXPECT_EQ(std::get<HotKeyRefusal>(result), HotKeyRefusal::setInCompositor);
 

@@ -4,6 +4,7 @@
 
 #include "fake_ports.h"
 #include "fallback_hot_key.h"
+#include "hot_key_registration.h"
 
 #include <gtest/gtest.h>
 
@@ -38,9 +39,10 @@ TEST(FallbackHotKeyTest, ThePreferredPortAnswersUnlessItFindsNoService)
         FallbackHotKey hotKey(preferred, fallback);
 
         int presses = 0;
-        const auto result = hotKey.registerHotKey(35, 0x0900, [&presses] { ++presses; });
-        const auto* refusal = std::get_if<HotKeyRefusal>(&result);
-        EXPECT_EQ(refusal == nullptr ? std::nullopt : std::optional(*refusal), row.result);
+        const auto registration =
+            test::registerHotKey(hotKey, 35, 0x0900, [&presses] { ++presses; });
+        ASSERT_TRUE(registration.answered());
+        EXPECT_EQ(registration.refusal(), row.result);
         EXPECT_EQ(fallback.calls().size(), row.fallbackAsked ? 1u : 0u);
         EXPECT_EQ(hotKey.desktopShortcut(), row.fallbackAsked ? &desktop : nullptr);
         EXPECT_EQ(hotKey.compositorBinding(35, 0x0900),
@@ -49,6 +51,24 @@ TEST(FallbackHotKeyTest, ThePreferredPortAnswersUnlessItFindsNoService)
         preferred.press();
         EXPECT_EQ(presses, row.preferred ? 0 : 1);
     }
+}
+
+// A preferred port that answers later (a portal) is waited for; only its
+// answer that it found no service turns to the fallback.
+TEST(FallbackHotKeyTest, APreferredPortThatAnswersLaterIsWaitedFor)
+{
+    test::FakeHotKey preferred;
+    test::FakeHotKey fallback;
+    preferred.answerLater = true;
+    preferred.refusal = HotKeyRefusal::noShortcutService;
+    FallbackHotKey hotKey(preferred, fallback);
+
+    const auto registration = test::registerHotKey(hotKey, 35, 0x0900);
+    EXPECT_FALSE(registration.answered());
+    EXPECT_TRUE(fallback.calls().empty());
+    preferred.answer();
+    EXPECT_TRUE(registration.granted());
+    EXPECT_EQ(fallback.registered().size(), 1u);
 }
 
 TEST(FallbackHotKeyTest, EachRegistrationAsksThePreferredPortAgain)
@@ -60,13 +80,13 @@ TEST(FallbackHotKeyTest, EachRegistrationAsksThePreferredPortAgain)
     FallbackHotKey hotKey(preferred, fallback);
 
     preferred.refusal = HotKeyRefusal::noShortcutService;
-    hotKey.registerHotKey(35, 0x0900, [] {});
+    const auto first = test::registerHotKey(hotKey, 35, 0x0900);
     EXPECT_EQ(hotKey.desktopShortcut(), &desktop);
 
     // The portal has started since.
     preferred.refusal.reset();
-    const auto result = hotKey.registerHotKey(35, 0x0900, [] {});
-    EXPECT_TRUE(std::holds_alternative<Subscription>(result));
+    const auto second = test::registerHotKey(hotKey, 35, 0x0900);
+    EXPECT_TRUE(second.granted());
     EXPECT_EQ(hotKey.desktopShortcut(), nullptr);
     EXPECT_EQ(preferred.registered().size(), 1u);
 }

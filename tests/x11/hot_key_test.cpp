@@ -115,7 +115,7 @@ class HotKeyTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        auto sentinel = sentinelPort.registerHotKey(0x6F, control | shift, // F12
+        auto sentinel = sentinelPort.registerNow(0x6F, control | shift, // F12
                                                     [this] { ++sentinelPresses; });
         ASSERT_TRUE(std::holds_alternative<Subscription>(sentinel));
         m_sentinel = std::move(std::get<Subscription>(sentinel));
@@ -172,7 +172,7 @@ TEST_F(HotKeyTest, APressRunsOnPressedOnceAfterThePlatformsHandlerReturned)
 {
     std::vector<int> seenInDispatch;
     const auto witness =
-        hotKey.registerHotKey(35, command | option, [&] { seenInDispatch.push_back(presses); });
+        hotKey.registerNow(35, command | option, [&] { seenInDispatch.push_back(presses); });
     service->registerShortcut({35, command | option, "Super + Alt + P"});
 
     press({"super+alt+p"});

@@ -7,7 +7,7 @@ namespace wordlark::wayland {
 
 CompositorHotKey::CompositorHotKey() = default;
 
-HotKeyPort::Result CompositorHotKey::registerHotKey(std::uint32_t, std::uint32_t,
+SynchronousHotKey::Result CompositorHotKey::registerNow(std::uint32_t, std::uint32_t,
                                                     std::function<void()>)
 {
     return HotKeyRefusal::setInCompositor;

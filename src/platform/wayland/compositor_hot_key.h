@@ -9,11 +9,11 @@ namespace wordlark::wayland {
 // `wordlark --open` in the compositor's configuration. Every registration is
 // refused with that reason, and the binding is written out in sway's words
 // (which Hyprland and river users translate as README shows).
-class CompositorHotKey final : public HotKeyPort {
+class CompositorHotKey final : public SynchronousHotKey {
 public:
     CompositorHotKey();
 
-    Result registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
+    Result registerNow(std::uint32_t keyCode, std::uint32_t modifiers,
                           std::function<void()> onPressed) override;
     // "bindcode Mod4+Mod1+33 exec wordlark --open": the key position, as
     // shortcuts are, which fires under every layout (sway translates a

@@ -299,7 +299,7 @@ X11HotKey::X11HotKey(X11Display& display) : m_grabs(std::make_shared<Grabs>(disp
 
 X11HotKey::~X11HotKey() = default;
 
-HotKeyPort::Result X11HotKey::registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
+SynchronousHotKey::Result X11HotKey::registerNow(std::uint32_t keyCode, std::uint32_t modifiers,
                                              std::function<void()> onPressed)
 {
     auto added = m_grabs->add(keyCode, modifiers, std::move(onPressed));

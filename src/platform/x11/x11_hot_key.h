@@ -12,12 +12,12 @@ class X11Display;
 // xcb connection. Presses arrive through the display's event filter, inside
 // Qt's event dispatch. The grabs follow keymap changes (setxkbmap, xmodmap).
 // A registration that outlives this object does nothing when it ends.
-class X11HotKey final : public HotKeyPort {
+class X11HotKey final : public SynchronousHotKey {
 public:
     explicit X11HotKey(X11Display& display);
     ~X11HotKey() override;
 
-    Result registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
+    Result registerNow(std::uint32_t keyCode, std::uint32_t modifiers,
                           std::function<void()> onPressed) override;
 
 private:

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QObject>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,35 +16,38 @@ namespace wordlark::gnome {
 // and it is active while that path is in the custom-keybindings list of
 // org.gnome.settings-daemon.plugins.media-keys. Written with the gsettings
 // tool, which goes through whatever settings backend the session uses
-// (dconf in a GNOME session); each change returns once gsettings is done.
+// (dconf in a GNOME session), run without waiting: each call answers on a
+// later turn of the event loop, nothing once this object is gone.
 class GnomeCustomShortcut {
 public:
+    // Why it could not; none when done.
+    using Done = std::function<void(const std::optional<std::string>& failure)>;
+
     // folder: letters, digits, '-' and '_' only, as dconf names folders.
     explicit GnomeCustomShortcut(std::string folder = "wordlark");
+    ~GnomeCustomShortcut();
 
     const std::string& path() const { return m_path; }
 
     // Sets the shortcut to run the command (each element one argument, quoted
     // for GNOME's shell-like parsing) on the accelerator ("<Super><Alt>p") and
     // lists it, once, after the user's own; the same call changes it later.
-    // Returns why it could not, or none when done.
-    std::optional<std::string> bind(const std::string& accelerator,
-                                    const std::vector<std::string>& command,
-                                    const std::string& name = "Wordlark");
+    void bind(const std::string& accelerator, const std::vector<std::string>& command,
+              Done done, const std::string& name = "Wordlark");
     // Moves the shortcut to the accelerator, its command and name as they
-    // are; writes nothing when it is there already. Returns why it could
-    // not, or none when done.
-    std::optional<std::string> moveTo(const std::string& accelerator);
+    // are; writes nothing when it is there already.
+    void moveTo(const std::string& accelerator, Done done);
     // Takes the shortcut out of the list and resets its keys; the user's other
-    // shortcuts stay as they were. Returns why it could not, or none when done
-    // (also when there was nothing to remove).
-    std::optional<std::string> remove();
+    // shortcuts stay as they were. Done also when there was nothing to remove.
+    void remove(Done done);
     // Whether the list holds the shortcut; none when the settings cannot be read.
-    std::optional<bool> isBound();
+    void readBound(std::function<void(std::optional<bool>)> done);
 
 private:
     std::string m_folder;
     std::string m_path;
+    // The gsettings processes under way, which go with this object.
+    std::unique_ptr<QObject> m_processes;
 };
 
 } // namespace wordlark::gnome

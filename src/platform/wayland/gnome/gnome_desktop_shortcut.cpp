@@ -11,32 +11,35 @@ const char* const noName = "GNOME has no name for the key";
 
 } // namespace
 
-bool GnomeDesktopShortcut::isBound()
+void GnomeDesktopShortcut::readBound(std::function<void(bool bound)> done)
 {
-    return m_shortcut.isBound().value_or(false);
+    m_shortcut.readBound(
+        [done = std::move(done)](std::optional<bool> bound) { done(bound.value_or(false)); });
 }
 
-std::optional<std::string> GnomeDesktopShortcut::bind(std::uint32_t keyCode,
-                                                      std::uint32_t modifiers)
+void GnomeDesktopShortcut::bind(std::uint32_t keyCode, std::uint32_t modifiers, Done done)
 {
     const auto combination = accelerator(keyCode, modifiers);
-    if (!combination)
-        return noName;
-    return m_shortcut.bind(*combination, {wayland::programCommand(), "--open"});
+    if (!combination) {
+        done(noName);
+        return;
+    }
+    m_shortcut.bind(*combination, {wayland::programCommand(), "--open"}, std::move(done));
 }
 
-std::optional<std::string> GnomeDesktopShortcut::move(std::uint32_t keyCode,
-                                                      std::uint32_t modifiers)
+void GnomeDesktopShortcut::move(std::uint32_t keyCode, std::uint32_t modifiers, Done done)
 {
     const auto combination = accelerator(keyCode, modifiers);
-    if (!combination)
-        return noName;
-    return m_shortcut.moveTo(*combination);
+    if (!combination) {
+        done(noName);
+        return;
+    }
+    m_shortcut.moveTo(*combination, std::move(done));
 }
 
-std::optional<std::string> GnomeDesktopShortcut::remove()
+void GnomeDesktopShortcut::remove(Done done)
 {
-    return m_shortcut.remove();
+    m_shortcut.remove(std::move(done));
 }
 
 std::optional<std::string> GnomeDesktopShortcut::accelerator(std::uint32_t keyCode,

@@ -12,13 +12,13 @@ namespace wordlark::gnome {
 class GnomeDesktopShortcut final : public DesktopShortcutPort {
 public:
     std::string desktopName() const override { return "GNOME"; }
-    bool isBound() override;
-    std::optional<std::string> bind(std::uint32_t keyCode, std::uint32_t modifiers) override;
-    std::optional<std::string> remove() override;
+    void readBound(std::function<void(bool bound)> done) override;
+    void bind(std::uint32_t keyCode, std::uint32_t modifiers, Done done) override;
+    void remove(Done done) override;
 
     // Moves the bound shortcut to the combination, running what it ran
     // before (the installed program, say, though a build is running now).
-    std::optional<std::string> move(std::uint32_t keyCode, std::uint32_t modifiers);
+    void move(std::uint32_t keyCode, std::uint32_t modifiers, Done done);
 
     // The combination as GNOME reads it ("<Alt><Super>p"); none for a key
     // position without a name.

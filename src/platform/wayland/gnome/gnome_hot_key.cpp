@@ -4,22 +4,42 @@
 #include "gnome_custom_shortcut.h"
 #include "program_command.h"
 
+#include <memory>
+
 namespace wordlark::gnome {
 
-HotKeyPort::Result GnomeHotKey::registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
-                                               std::function<void()>)
+Subscription GnomeHotKey::registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
+                                         std::function<void()>, OutcomeHandler onOutcome)
 {
-    if (!m_shortcut.accelerator(keyCode, modifiers))
-        return HotKeyRefusal::keyNotInKeymap;
-    if (!m_shortcut.isBound())
-        return HotKeyRefusal::setInCompositor;
-    // GNOME presses it by running `wordlark --open`: nothing to hold here,
-    // and the shortcut outlives the program.
-    if (const auto failure = m_shortcut.move(keyCode, modifiers)) {
-        AppLogger::shared().log("gnome shortcut not moved: " + *failure);
-        return HotKeyRefusal::setInCompositor;
+    if (!m_shortcut.accelerator(keyCode, modifiers)) {
+        onOutcome({HotKeyRefusal::keyNotInKeymap, {}});
+        return {};
     }
-    return Subscription();
+    // GNOME presses it by running `wordlark --open`: nothing to hold here,
+    // and the shortcut outlives the program. A registration that ended hears
+    // nothing more.
+    const auto told = std::make_shared<OutcomeHandler>(std::move(onOutcome));
+    m_shortcut.readBound([this, keyCode, modifiers, weakTold = std::weak_ptr(told)](bool bound) {
+        const auto told = weakTold.lock();
+        if (!told)
+            return;
+        if (!bound) {
+            (*told)({HotKeyRefusal::setInCompositor, {}});
+            return;
+        }
+        m_shortcut.move(keyCode, modifiers,
+                        [weakTold](const std::optional<std::string>& failure) {
+                            const auto told = weakTold.lock();
+                            if (!told)
+                                return;
+                            if (failure)
+                                AppLogger::shared().log("gnome shortcut not moved: " + *failure);
+                            (*told)({failure ? std::optional(HotKeyRefusal::setInCompositor)
+                                             : std::nullopt,
+                                     {}});
+                        });
+    });
+    return Subscription([told] {});
 }
 
 std::optional<std::string> GnomeHotKey::compositorBinding(std::uint32_t keyCode,

@@ -11,8 +11,11 @@ namespace wordlark::gnome {
 // it is refused, and the binding says how to make the shortcut.
 class GnomeHotKey final : public HotKeyPort {
 public:
-    Result registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
-                          std::function<void()> onPressed) override;
+    // Granted once GNOME lists the shortcut and it sits on the combination;
+    // answered on a later turn of the event loop.
+    Subscription registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
+                                std::function<void()> onPressed,
+                                OutcomeHandler onOutcome) override;
     // None for a key position without a name.
     std::optional<std::string> compositorBinding(std::uint32_t keyCode,
                                                  std::uint32_t modifiers) override;

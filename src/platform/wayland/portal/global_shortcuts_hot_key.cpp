@@ -9,20 +9,18 @@ namespace wordlark::wayland {
 
 GlobalShortcutsHotKey::GlobalShortcutsHotKey(QDBusConnection bus) : m_bus(std::move(bus)) {}
 
-HotKeyPort::Result GlobalShortcutsHotKey::registerHotKey(std::uint32_t keyCode,
-                                                         std::uint32_t modifiers,
-                                                         std::function<void()> onPressed)
+Subscription GlobalShortcutsHotKey::registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
+                                                   std::function<void()> onPressed,
+                                                   OutcomeHandler onOutcome)
 {
     const auto trigger = portalTrigger(keyCode, modifiers);
-    if (!trigger)
-        return HotKeyRefusal::keyNotInKeymap;
-    auto opening =
-        PortalShortcutSession::open(m_bus, QString::fromStdString(*trigger), std::move(onPressed));
-    if (auto* refusal = std::get_if<HotKeyRefusal>(&opening))
-        return *refusal;
+    if (!trigger) {
+        onOutcome({HotKeyRefusal::keyNotInKeymap, {}});
+        return {};
+    }
     // Shared: a subscription's cancel function is copyable.
-    std::shared_ptr<PortalShortcutSession> session =
-        std::move(std::get<std::unique_ptr<PortalShortcutSession>>(opening));
+    auto session = std::make_shared<PortalShortcutSession>(
+        m_bus, QString::fromStdString(*trigger), std::move(onPressed), std::move(onOutcome));
     return Subscription([session]() mutable { session.reset(); });
 }
 

@@ -13,8 +13,9 @@ class GlobalShortcutsHotKey final : public HotKeyPort {
 public:
     explicit GlobalShortcutsHotKey(QDBusConnection bus);
 
-    Result registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
-                          std::function<void()> onPressed) override;
+    Subscription registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
+                                std::function<void()> onPressed,
+                                OutcomeHandler onOutcome) override;
 
 private:
     QDBusConnection m_bus;

@@ -3,8 +3,9 @@
 #include <QDBusArgument>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
-#include <QEventLoop>
-#include <QTimer>
+#include <QDBusPendingCallWatcher>
+#include <chrono>
+#include <utility>
 
 namespace wordlark::wayland {
 
@@ -16,12 +17,13 @@ constexpr const char* shortcutsInterface = "org.freedesktop.portal.GlobalShortcu
 constexpr const char* sessionToken = "wordlark";
 // A portal that is not running yet takes a few hundred milliseconds to start,
 // and its desktop's backend, started on the first request, may take
-// seconds more on a busy machine (over 3 s seen while building).
-constexpr int callMilliseconds = 3000;
-constexpr int responseMilliseconds = 10000;
+// seconds more on a busy machine (over 3 s seen while building). Nothing
+// waits for these: they only bound how long a silent portal stays pending.
+constexpr int callMilliseconds = 10000;
+constexpr std::chrono::milliseconds responseBound{10000};
 // BindShortcuts is where a desktop may ask the user to confirm the key
 // (Plasma 6, GNOME 48): give them time to read.
-constexpr int userAnswerMilliseconds = 60000;
+constexpr std::chrono::milliseconds userAnswerBound{60000};
 
 // (id, {description, preferred_trigger}) as the portal reads a shortcut.
 struct PortalShortcut {
@@ -83,62 +85,36 @@ std::optional<HotKeyRefusal> refusalOf(const PortalShortcut& shortcut)
 
 } // namespace
 
-PortalShortcutSession::Opening PortalShortcutSession::open(QDBusConnection bus,
-                                                           const QString& trigger,
-                                                           std::function<void()> onActivated)
+PortalShortcutSession::PortalShortcutSession(QDBusConnection bus, const QString& trigger,
+                                             std::function<void()> onActivated,
+                                             OutcomeHandler onOutcome)
+    : m_bus(std::move(bus)),
+      // The id carries the trigger: KDE keeps the key it first gave an id
+      // and takes a new preferred trigger for it as no change.
+      m_shortcutId("open-panel " + trigger), m_onActivated(std::move(onActivated)),
+      m_onOutcome(std::move(onOutcome))
 {
-    if (!bus.isConnected())
-        return HotKeyRefusal::noShortcutService;
     registerTypes();
-    // The id carries the trigger: KDE keeps the key it first gave an id and
-    // takes a new preferred trigger for it as no change.
-    const QString shortcutId = "open-panel " + trigger;
-    auto session = std::unique_ptr<PortalShortcutSession>(
-        new PortalShortcutSession(bus, shortcutId, std::move(onActivated)));
-    const PortalShortcuts shortcuts{{shortcutId,
-                                     {{"description", QStringLiteral("Open the Wordlark panel")},
-                                      {"preferred_trigger", trigger}}}};
-    // Listening before asking: an activation may follow the answer at once.
-    bus.connect(portalService, portalPath, shortcutsInterface, "Activated", session.get(),
-                SLOT(handleActivated(QDBusMessage)));
-    const auto created = session->request("CreateSession", {},
-                                          {{"session_handle_token", QString(sessionToken)},
-                                           {"shortcuts", QVariant::fromValue(shortcuts)}},
-                                          responseMilliseconds);
-    if (const auto* refusal = std::get_if<HotKeyRefusal>(&created))
-        return *refusal;
-    const Response& creation = std::get<Response>(created);
-    if (creation.code != 0)
-        return HotKeyRefusal::refusedByDesktop;
-    session->m_sessionHandle = creation.results.value("session_handle").toString();
-    if (session->m_sessionHandle.isEmpty())
-        return HotKeyRefusal::noShortcutService;
-    if (const auto shortcut = shortcutIn(creation.results, shortcutId)) {
-        if (const auto refusal = refusalOf(*shortcut))
-            return *refusal;
-        return session;
+    m_answerBound.setSingleShot(true);
+    connect(&m_answerBound, &QTimer::timeout, this,
+            [this] { answer(HotKeyRefusal::refusedByDesktop); });
+    m_shortcuts = QVariant::fromValue(
+        PortalShortcuts{{m_shortcutId,
+                         {{"description", QStringLiteral("Open the Wordlark panel")},
+                          {"preferred_trigger", trigger}}}});
+    if (!m_bus.isConnected()) {
+        // Told on a later turn, as every other outcome.
+        QTimer::singleShot(0, this, [this] { tell({HotKeyRefusal::noShortcutService, {}}); });
+        return;
     }
-    const auto bound =
-        session->request("BindShortcuts",
-                         {QVariant::fromValue(QDBusObjectPath(session->m_sessionHandle)),
-                          QVariant::fromValue(shortcuts), QString()},
-                         {}, userAnswerMilliseconds);
-    if (const auto* refusal = std::get_if<HotKeyRefusal>(&bound))
-        return *refusal;
-    const Response& binding = std::get<Response>(bound);
-    const auto shortcut = shortcutIn(binding.results, shortcutId);
-    if (binding.code != 0 || !shortcut)
-        return HotKeyRefusal::refusedByDesktop;
-    if (const auto refusal = refusalOf(*shortcut))
-        return *refusal;
-    return session;
-}
-
-PortalShortcutSession::PortalShortcutSession(QDBusConnection bus, QString shortcutId,
-                                             std::function<void()> onActivated)
-    : m_bus(std::move(bus)), m_shortcutId(std::move(shortcutId)),
-      m_onActivated(std::move(onActivated))
-{
+    // Listening before asking: an activation may follow the answer at once.
+    for (const auto& [signal, slot] :
+         {std::pair{"Activated", SLOT(handleActivated(QDBusMessage))},
+          std::pair{"ShortcutsChanged", SLOT(handleShortcutsChanged(QDBusMessage))}})
+        m_bus.connect(portalService, portalPath, shortcutsInterface, signal, this, slot);
+    request("CreateSession", {},
+            {{"session_handle_token", QString(sessionToken)}, {"shortcuts", m_shortcuts}},
+            responseBound, [this](const Answer& answer) { created(answer); });
 }
 
 PortalShortcutSession::~PortalShortcutSession()
@@ -149,48 +125,108 @@ PortalShortcutSession::~PortalShortcutSession()
                                               "org.freedesktop.portal.Session", "Close"));
 }
 
-std::variant<PortalShortcutSession::Response, HotKeyRefusal>
-PortalShortcutSession::request(const QString& method, QList<QVariant> arguments,
-                               QVariantMap options, int answerMilliseconds)
+void PortalShortcutSession::created(const Answer& answer)
+{
+    if (const auto* refusal = std::get_if<HotKeyRefusal>(&answer)) {
+        tell({*refusal, {}});
+        return;
+    }
+    const Response& creation = std::get<Response>(answer);
+    if (creation.code != 0) {
+        tell({HotKeyRefusal::refusedByDesktop, {}});
+        return;
+    }
+    m_sessionHandle = creation.results.value("session_handle").toString();
+    if (m_sessionHandle.isEmpty()) {
+        tell({HotKeyRefusal::noShortcutService, {}});
+        return;
+    }
+    m_bus.connect(portalService, m_sessionHandle, "org.freedesktop.portal.Session", "Closed",
+                  this, SLOT(handleClosed(QDBusMessage)));
+    if (const auto shortcut = shortcutIn(creation.results, m_shortcutId)) {
+        tell({refusalOf(*shortcut), {}});
+        return;
+    }
+    request("BindShortcuts",
+            {QVariant::fromValue(QDBusObjectPath(m_sessionHandle)), m_shortcuts, QString()}, {},
+            userAnswerBound, [this](const Answer& answer) { bound(answer); });
+}
+
+void PortalShortcutSession::bound(const Answer& answer)
+{
+    if (const auto* refusal = std::get_if<HotKeyRefusal>(&answer)) {
+        tell({*refusal, {}});
+        return;
+    }
+    const Response& binding = std::get<Response>(answer);
+    const auto shortcut = shortcutIn(binding.results, m_shortcutId);
+    if (binding.code != 0 || !shortcut) {
+        tell({HotKeyRefusal::refusedByDesktop, {}});
+        return;
+    }
+    tell({refusalOf(*shortcut), {}});
+}
+
+void PortalShortcutSession::tell(const HotKeyPort::Outcome& outcome)
+{
+    m_granted = !outcome.refusal;
+    if (m_onOutcome)
+        m_onOutcome(outcome);
+}
+
+void PortalShortcutSession::request(const QString& method, QList<QVariant> arguments,
+                                    QVariantMap options, std::chrono::milliseconds answerBound,
+                                    std::function<void(const Answer&)> then)
 {
     // The Request object's path follows from the bus name and the token.
     const QString token = QString("wordlark%1").arg(++m_requests);
     const QString sender = m_bus.baseService().mid(1).replace('.', '_');
-    const QString requestPath = QString("%1/request/%2/%3").arg(portalPath, sender, token);
-    m_bus.connect(portalService, requestPath, "org.freedesktop.portal.Request", "Response", this,
-                  SLOT(handleResponse(QDBusMessage)));
+    m_requestPath = QString("%1/request/%2/%3").arg(portalPath, sender, token);
+    m_then = std::move(then);
     m_response.reset();
+    m_replied = false;
+    m_bus.connect(portalService, m_requestPath, "org.freedesktop.portal.Request", "Response",
+                  this, SLOT(handleResponse(QDBusMessage)));
     options.insert("handle_token", token);
     arguments.append(options);
     QDBusMessage call =
         QDBusMessage::createMethodCall(portalService, portalPath, shortcutsInterface, method);
     call.setArguments(arguments);
-    const QDBusMessage reply = m_bus.call(call, QDBus::Block, callMilliseconds);
-    if (reply.type() == QDBusMessage::ReplyMessage && !m_response) {
-        QEventLoop loop;
-        m_waiting = &loop;
-        QTimer::singleShot(answerMilliseconds, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-        m_waiting = nullptr;
-    }
-    m_bus.disconnect(portalService, requestPath, "org.freedesktop.portal.Request", "Response", this,
-                     SLOT(handleResponse(QDBusMessage)));
-    if (reply.type() != QDBusMessage::ReplyMessage)
-        return HotKeyRefusal::noShortcutService;
-    if (!m_response)
-        return HotKeyRefusal::refusedByDesktop;
-    return *std::exchange(m_response, std::nullopt);
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, callMilliseconds), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, answerBound] {
+        watcher->deleteLater();
+        if (watcher->isError()) {
+            answer(HotKeyRefusal::noShortcutService);
+            return;
+        }
+        m_replied = true;
+        if (m_response)
+            answer(*m_response);
+        else
+            m_answerBound.start(answerBound);
+    });
+}
+
+void PortalShortcutSession::answer(const Answer& answer)
+{
+    m_answerBound.stop();
+    m_bus.disconnect(portalService, m_requestPath, "org.freedesktop.portal.Request", "Response",
+                     this, SLOT(handleResponse(QDBusMessage)));
+    m_replied = false;
+    m_response.reset();
+    if (auto then = std::exchange(m_then, nullptr))
+        then(answer);
 }
 
 void PortalShortcutSession::handleResponse(const QDBusMessage& message)
 {
     const auto arguments = message.arguments();
-    if (arguments.size() != 2)
+    if (arguments.size() != 2 || message.path() != m_requestPath)
         return;
     m_response = Response{arguments[0].toUInt(),
                           qdbus_cast<QVariantMap>(qvariant_cast<QDBusArgument>(arguments[1]))};
-    if (m_waiting != nullptr)
-        m_waiting->quit();
+    if (m_replied)
+        answer(*m_response);
 }
 
 void PortalShortcutSession::handleActivated(const QDBusMessage& message)
@@ -201,6 +237,32 @@ void PortalShortcutSession::handleActivated(const QDBusMessage& message)
     if (qvariant_cast<QDBusObjectPath>(arguments[0]).path() == m_sessionHandle &&
         arguments[1].toString() == m_shortcutId && m_onActivated)
         m_onActivated();
+}
+
+void PortalShortcutSession::handleShortcutsChanged(const QDBusMessage& message)
+{
+    const auto arguments = message.arguments();
+    if (arguments.size() < 2 || m_sessionHandle.isEmpty() || !m_granted ||
+        qvariant_cast<QDBusObjectPath>(arguments[0]).path() != m_sessionHandle)
+        return;
+    const auto shortcuts = qdbus_cast<PortalShortcuts>(qvariant_cast<QDBusArgument>(arguments[1]));
+    for (const auto& shortcut : shortcuts) {
+        if (shortcut.id != m_shortcutId)
+            continue;
+        const auto refusal = refusalOf(shortcut);
+        tell({refusal, refusal ? std::string()
+                               : shortcut.properties.value("trigger_description")
+                                     .toString()
+                                     .toStdString()});
+    }
+}
+
+void PortalShortcutSession::handleClosed(const QDBusMessage&)
+{
+    // The desktop ended the session: the shortcut is gone with it.
+    m_sessionHandle.clear();
+    if (m_granted)
+        tell({HotKeyRefusal::refusedByDesktop, {}});
 }
 
 } // namespace wordlark::wayland

@@ -6,13 +6,12 @@
 #include <QDBusMessage>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QVariantMap>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
-
-class QEventLoop;
 
 namespace wordlark::wayland {
 
@@ -22,45 +21,64 @@ namespace wordlark::wayland {
 // newer portals take them from BindShortcuts, which is asked only when the
 // session came back without the shortcut. The session token is stable, so
 // the desktop keeps one entry for Wordlark across launches.
+//
+// Nothing waits: each step is a call whose reply, and then the portal's
+// Response signal, drive the next (creating, binding where the desktop asks,
+// bound). The outcome is told when the desktop has answered, and again when
+// it changes the shortcut (ShortcutsChanged: the user gave it another key in
+// the desktop's settings) or ends the session (Closed). Deactivated, the
+// key's release, is not a press.
 class PortalShortcutSession final : public QObject {
     Q_OBJECT
 
 public:
-    using Opening = std::variant<std::unique_ptr<PortalShortcutSession>, HotKeyRefusal>;
+    using OutcomeHandler = HotKeyPort::OutcomeHandler;
 
-    // Opens the session and waits, in a local event loop that leaves user
-    // input queued, for the portal's answers (a portal that is not running
-    // yet is started by the bus first).
-    static Opening open(QDBusConnection bus, const QString& trigger,
-                        std::function<void()> onActivated);
+    // Starts opening at once (a portal that is not running yet is started by
+    // the bus first); the outcome comes later.
+    PortalShortcutSession(QDBusConnection bus, const QString& trigger,
+                          std::function<void()> onActivated, OutcomeHandler onOutcome);
     ~PortalShortcutSession() override;
 
 private slots:
     void handleResponse(const QDBusMessage& message);
     void handleActivated(const QDBusMessage& message);
+    void handleShortcutsChanged(const QDBusMessage& message);
+    void handleClosed(const QDBusMessage& message);
 
 private:
-    PortalShortcutSession(QDBusConnection bus, QString shortcutId,
-                          std::function<void()> onActivated);
-
     struct Response {
         unsigned code = 0;
         QVariantMap results;
     };
-    // Calls a portal method that answers through a Request object and waits
-    // up to answerMilliseconds for its Response. No service when the call
-    // fails (no portal, or one without global shortcuts); refused when the
-    // portal took the call but gave no answer in time.
-    std::variant<Response, HotKeyRefusal> request(const QString& method, QList<QVariant> arguments,
-                                                  QVariantMap options, int answerMilliseconds);
+    using Answer = std::variant<Response, HotKeyRefusal>;
+
+    // Calls a portal method that answers through a Request object and hands
+    // its Response over, or a refusal: no service when the call fails (no
+    // portal, or one without global shortcuts); refused when the portal took
+    // the call but gave no answer within the bound.
+    void request(const QString& method, QList<QVariant> arguments, QVariantMap options,
+                 std::chrono::milliseconds answerBound, std::function<void(const Answer&)> then);
+    void answer(const Answer& answer);
+    void created(const Answer& answer);
+    void bound(const Answer& answer);
+    void tell(const HotKeyPort::Outcome& outcome);
 
     QDBusConnection m_bus;
+    QVariant m_shortcuts;
     QString m_shortcutId;
     std::function<void()> m_onActivated;
+    OutcomeHandler m_onOutcome;
     QString m_sessionHandle;
-    std::optional<Response> m_response;
-    QEventLoop* m_waiting = nullptr;
+    bool m_granted = false;
     unsigned m_requests = 0;
+    // The request under way: its path, the step after it, its answer so
+    // far (the Response may come before the call's reply), its bound.
+    QString m_requestPath;
+    std::function<void(const Answer&)> m_then;
+    std::optional<Response> m_response;
+    bool m_replied = false;
+    QTimer m_answerBound;
 };
 
 } // namespace wordlark::wayland
