@@ -5,14 +5,17 @@
 // client which window has the keyboard: the target windows say so
 // themselves.
 
+#include "desktop_stand_ins.h"
 #include "mutter_test_main.h"
 #include "private_session_bus.h"
 #include "road_case.h"
 #include "scoped_environment.h"
+#include "temporary_folder.h"
 #include "wait_until.h"
 #include "wayland_target_window.h"
 #include "wordlark_program.h"
 
+#include <algorithm>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -121,6 +124,56 @@ TEST(GnomeSessionTest, WithoutTheRemoteDesktopServiceTheRunReportsIt)
     EXPECT_TRUE(program.waitForLogLine("run failed: accessibility not allowed"))
         << testing::PrintToString(program.logLines());
     EXPECT_EQ(target.text(), "");
+}
+
+// GNOME 48 and later: the hot key goes to the desktop portal, which may ask
+// the user and answer much later, or never. Meanwhile `wordlark --open`, the
+// panel and the paste work, and the settings window takes keys.
+TEST(GnomeSessionTest, APortalThatNeverAnswersHoldsUpNothing)
+{
+    GnomeShellStandIn shell("48.0");
+    PortalStandIn portal(PortalStandIn::Manner::silent);
+    WordlarkProgram program;
+    program.writePrompt("greeting.md", roadPromptText);
+    ASSERT_TRUE(program.start({}, {}, WordlarkProgram::Until::listening));
+    WaylandTargetWindow target(testMutter(), Toolkit::qt, "wordlark.target");
+
+    ASSERT_TRUE(openPanel(program, target)) << testing::PrintToString(program.logLines());
+    testKeyboard().type("greeting");
+    testKeyboard().press("Return");
+    EXPECT_TRUE(waitUntil([&] { return target.text() == roadPromptText; }))
+        << "the target holds \"" << target.text() << "\"";
+
+    ASSERT_EQ(program.run({"--settings"}).exitCode, 0);
+    ASSERT_TRUE(waitUntil([&] { return !target.hasKeyboard(); }));
+    // From About down to the Input switch, which turns off.
+    for (int control = 0; control < 4; ++control)
+        testKeyboard().press("Tab");
+    testKeyboard().press("space");
+    EXPECT_TRUE(waitUntil([&] {
+        return readFile(program.settingsFile()).find("switchToRomanInputSource=false") !=
+               std::string::npos;
+    })) << readFile(program.settingsFile());
+    // All of it while the portal had not answered.
+    const auto lines = program.logLines();
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("register shortcut");
+    })) << testing::PrintToString(lines);
+}
+
+TEST(GnomeSessionTest, APortalThatAnswersLateGrantsTheShortcutThen)
+{
+    GnomeShellStandIn shell("48.0");
+    PortalStandIn portal(PortalStandIn::Manner::asksUser, 3000);
+    WordlarkProgram program;
+    ASSERT_TRUE(program.start({}, {}, WordlarkProgram::Until::listening));
+    WaylandTargetWindow target(testMutter(), Toolkit::qt, "wordlark.target");
+    ASSERT_TRUE(openPanel(program, target));
+    EXPECT_EQ(program.logCount("register shortcut: Super + Alt + P"), 0u)
+        << "the panel came while the portal had not answered";
+    EXPECT_TRUE(program.waitForLogLine("register shortcut: Super + Alt + P"))
+        << testing::PrintToString(program.logLines());
+    testKeyboard().press("Escape");
 }
 
 std::string shortcutSetting(const std::string& key)

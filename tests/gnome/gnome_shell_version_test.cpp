@@ -3,6 +3,7 @@
 // org.gnome.Shell and answers ShellVersion, and nothing under a bare mutter.
 
 #include "child_process.h"
+#include "desktop_stand_ins.h"
 #include "event_loop.h"
 #include "gnome_shell_version.h"
 #include "private_session_bus.h"
@@ -14,21 +15,6 @@
 
 namespace wordlark::test {
 namespace {
-
-// GNOME Shell's ShellVersion property and nothing else, from Python's GLib
-// bindings.
-const char* const shellStandIn = R"(
-import sys
-from gi.repository import Gio, GLib
-node = Gio.DBusNodeInfo.new_for_xml(
-    "<node><interface name='org.gnome.Shell'>"
-    "<property name='ShellVersion' type='s' access='read'/></interface></node>")
-bus = Gio.bus_get_sync(Gio.BusType.SESSION)
-bus.register_object("/org/gnome/Shell", node.interfaces[0], None,
-                    lambda *arguments: GLib.Variant("s", sys.argv[1]), None)
-Gio.bus_own_name_on_connection(bus, "org.gnome.Shell", Gio.BusNameOwnerFlags.NONE, None, None)
-GLib.MainLoop().run()
-)";
 
 TEST(GnomeShellVersionTest, ThePortalsShortcutsAreGnomesFrom48On)
 {
@@ -49,15 +35,9 @@ TEST(GnomeShellVersionTest, ThePortalsShortcutsAreGnomesFrom48On)
          }) {
         SCOPED_TRACE(row.shellVersion.value_or("(no shell)"));
         PrivateSessionBus bus;
-        std::optional<ChildProcess> shell;
-        if (row.shellVersion) {
-            shell.emplace(std::vector<std::string>{"/usr/bin/python3", "-c", shellStandIn,
-                                                   *row.shellVersion});
-            ASSERT_EQ(
-                runCommand({"gdbus", "wait", "--session", "--timeout", "10", "org.gnome.Shell"})
-                    .exitCode,
-                0);
-        }
+        std::optional<GnomeShellStandIn> shell;
+        if (row.shellVersion)
+            shell.emplace(*row.shellVersion);
         const QString name = QStringLiteral("wordlark-shell-version");
         {
             const QDBusConnection connection =

@@ -4,6 +4,7 @@
 // same portal where one offers global shortcuts, and its own custom shortcut
 // where the portal has none (as in GNOME 43).
 
+#include "desktop_stand_ins.h"
 #include "fake_input_test_keyboard.h"
 #include "fallback_hot_key.h"
 #include "global_shortcuts_hot_key.h"
@@ -166,50 +167,6 @@ public:
                      "/usr/libexec/xdg-desktop-portal", "--replace"});
     }
 
-    // A portal of the test's own: "silent" takes CreateSession and never
-    // answers it (Wordlark waits 10 s); "asks" answers it at once without the shortcut, and
-    // BindShortcuts after 4 s, as a desktop that has the user confirm the key.
-    void startStandInPortal(const std::string& manner)
-    {
-        startPortal({"/usr/bin/python3", "-c", R"py(
-import sys
-from gi.repository import Gio, GLib
-manner = sys.argv[1]
-node = Gio.DBusNodeInfo.new_for_xml(
-    "<node><interface name='org.freedesktop.portal.GlobalShortcuts'>"
-    "<method name='CreateSession'><arg type='a{sv}' direction='in'/>"
-    "<arg type='o' direction='out'/></method>"
-    "<method name='BindShortcuts'><arg type='o' direction='in'/>"
-    "<arg type='a(sa{sv})' direction='in'/><arg type='s' direction='in'/>"
-    "<arg type='a{sv}' direction='in'/><arg type='o' direction='out'/></method>"
-    "</interface></node>")
-bus = Gio.bus_get_sync(Gio.BusType.SESSION)
-def respond(sender, request, results):
-    bus.emit_signal(sender, request, "org.freedesktop.portal.Request", "Response",
-                    GLib.Variant("(ua{sv})", (0, results)))
-    return False
-def call(connection, sender, path, interface, method, parameters, invocation):
-    arguments = parameters.unpack()
-    request = "/org/freedesktop/portal/desktop/request/%s/%s" % (
-        sender[1:].replace(".", "_"), arguments[-1]["handle_token"])
-    invocation.return_value(GLib.Variant("(o)", (request,)))
-    if manner == "silent":
-        return
-    if method == "CreateSession":
-        respond(sender, request, {"session_handle": GLib.Variant("s", "/session/wordlark")})
-        return
-    shortcuts = [(name, {"trigger_description": GLib.Variant("s", "Ctrl+Alt+W")})
-                 for name, properties in arguments[1]]
-    GLib.timeout_add(4000, respond, sender, request,
-                     {"shortcuts": GLib.Variant("a(sa{sv})", shortcuts)})
-bus.register_object("/org/freedesktop/portal/desktop", node.interfaces[0], call, None, None)
-Gio.bus_own_name_on_connection(bus, "org.freedesktop.portal.Desktop",
-                               Gio.BusNameOwnerFlags.NONE, None, None)
-GLib.MainLoop().run()
-)py",
-                     manner});
-    }
-
 private:
     void startPortal(std::vector<std::string> command)
     {
@@ -272,10 +229,14 @@ TEST(GlobalShortcutsRefusalTest, WithoutAPortalTheKeyIsRefusedAtOnce)
 TEST(GlobalShortcutsRefusalTest, APortalThatAsksIsWaitedForAndOneThatNeverAnswersRefuses)
 {
     const ScopedEnvironment settings("GSETTINGS_BACKEND", "memory");
-    for (const std::string manner : {"asks", "silent"}) {
-        SCOPED_TRACE(manner);
+    for (const auto manner : {PortalStandIn::Manner::asksUser, PortalStandIn::Manner::silent}) {
+        SCOPED_TRACE(manner == PortalStandIn::Manner::silent ? "silent" : "asks");
         BusWithoutServices bus;
-        bus.startStandInPortal(manner);
+        std::optional<PortalStandIn> portalStandIn;
+        {
+            const ScopedEnvironment onThatBus("DBUS_SESSION_BUS_ADDRESS", bus.address());
+            portalStandIn.emplace(manner);
+        }
         {
             const QDBusConnection connection = QDBusConnection::connectToBus(
                 QString::fromStdString(bus.address()), "wordlark-stand-in");
@@ -286,7 +247,7 @@ TEST(GlobalShortcutsRefusalTest, APortalThatAsksIsWaitedForAndOneThatNeverAnswer
             // Nothing waits meanwhile: the answer comes into the event loop.
             EXPECT_FALSE(result.answered());
             ASSERT_TRUE(pumpUntil([&] { return result.answered(); }, std::chrono::seconds(20)));
-            if (manner == "asks")
+            if (manner == PortalStandIn::Manner::asksUser)
                 EXPECT_TRUE(result.granted())
                     << describe(result.refusal().value_or(HotKeyRefusal{}));
             else

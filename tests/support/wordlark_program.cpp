@@ -192,7 +192,7 @@ void WordlarkProgram::writeSettings(const std::vector<std::string>& extraLines) 
 }
 
 bool WordlarkProgram::start(const std::vector<std::string>& arguments,
-                            const std::filesystem::path& standardError)
+                            const std::filesystem::path& standardError, Until until)
 {
     const auto linesBefore = logLines();
     const std::size_t registrationsBefore = countStarting(linesBefore, registered);
@@ -209,7 +209,8 @@ bool WordlarkProgram::start(const std::vector<std::string>& arguments,
     // or the log says there is none.
     const auto started = [&] {
         const auto lines = logLines();
-        return countStarting(lines, registered) > registrationsBefore &&
+        return (until == Until::listening ||
+                countStarting(lines, registered) > registrationsBefore) &&
                (listens(socketPath()) || countStarting(lines, withoutSocket) > warningsBefore);
     };
     spinUntil([&] { return started() || !m_process->isRunning(); }, std::chrono::seconds(30));

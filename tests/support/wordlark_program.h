@@ -40,12 +40,15 @@ public:
     void writeSettings(const std::vector<std::string>& extraLines = {}) const;
 
     // Starts the resident program and returns once its start-up is complete:
-    // the hot key registered (or refused) and the instance socket listening
-    // (or the log saying it runs without).
-    // False when it did not get that far. The process is kept until the next
-    // start or stop(). Its standard error goes to the file when one is named.
+    // the instance socket listening (or the log saying it runs without) and,
+    // unless told otherwise, the hot key registered or refused (a desktop
+    // portal may answer that later). False when it did not get that far. The
+    // process is kept until the next start or stop(). Its standard error goes
+    // to the file when one is named.
+    enum class Until { registered, listening };
     bool start(const std::vector<std::string>& arguments = {},
-               const std::filesystem::path& standardError = {});
+               const std::filesystem::path& standardError = {},
+               Until until = Until::registered);
     ChildProcess& process() { return *m_process; }
     bool isRunning() { return m_process != nullptr && m_process->isRunning(); }
     // Ends the program (SIGTERM); returns its wait status.
