@@ -204,6 +204,8 @@ TEST_F(PasteDeliveryTest, WithoutAWindowManagerThePasteStillReachesTheTarget)
     TargetWindowProcess other("Other");
     WindowManagerRestart restart;
     test::testXServer().stopWindowManager();
+    // Heard through the check window's end, as Wordlark's event loop would.
+    ASSERT_TRUE(test::spinUntil([&] { return !workspace.reportsActivations(); }));
     xdotool("windowfocus", other);
 
     service->paste(target.application(), "pasted");

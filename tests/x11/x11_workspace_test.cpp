@@ -301,6 +301,18 @@ TEST_F(X11WorkspaceTest, WithoutAWindowManagerTheFocusIsFrontAndActivateReportsI
     EXPECT_EQ(reports, std::vector{second.application()});
 }
 
+// Whether a window manager runs is followed through its check window, not
+// asked on every call: its end and a new one's start are both heard.
+TEST_F(X11WorkspaceTest, FollowsTheWindowManagerLeavingAndANewOneComing)
+{
+    EXPECT_TRUE(m_workspace.reportsActivations());
+    WindowManagerRestart restart;
+    test::testXServer().stopWindowManager();
+    EXPECT_TRUE(test::spinUntil([&] { return !m_workspace.reportsActivations(); }));
+    test::testXServer().startWindowManager();
+    EXPECT_TRUE(test::spinUntil([&] { return m_workspace.reportsActivations(); }));
+}
+
 // With the server's default focus (PointerRoot) and nobody to set another,
 // keys go to the window under the pointer: that one is in front.
 TEST_F(X11WorkspaceTest, WithoutAWindowManagerAndPointerRootFocusTheWindowUnderThePointerIsFront)

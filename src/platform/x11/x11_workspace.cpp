@@ -59,11 +59,13 @@ X11Workspace::X11Workspace(X11Display& display)
         const XcbReply<xcb_generic_error_t> error(xcb_request_check(
             connection,
             xcb_change_window_attributes_checked(connection, root, XCB_CW_EVENT_MASK, &mask)));
-        // Without the events there are no reports and no pongs, nothing worse.
+        // Without the events there are no reports, no pongs and no window
+        // manager that starts later, nothing worse.
         m_hearsPongs = !error;
         m_substructureOwn =
             !error && (attributes->your_event_mask & XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY) == 0;
     }
+    followWindowManager();
     // A window manager that was restarted may leave the id of a window long
     // gone there, which the server hands out again: a new window with that id
     // coming to the front would then look like no change.
@@ -187,12 +189,22 @@ bool X11Workspace::sendPing(xcb_window_t window, xcb_timestamp_t time)
     return !error;
 }
 
-bool X11Workspace::windowManagerPresent() const
+void X11Workspace::followWindowManager()
 {
     // A window manager that quit may leave the property behind; its check
-    // window goes with it.
+    // window goes with it, and the destruction is heard from the moment the
+    // window's events are selected. One gone before that refuses the
+    // selection.
+    m_windowManagerCheck = XCB_WINDOW_NONE;
     const auto check = m_windows.windowProperty(m_display.root(), m_netSupportingWmCheck);
-    return check && m_windows.exists(*check);
+    if (!check)
+        return;
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    const XcbReply<xcb_generic_error_t> error(xcb_request_check(
+        m_display.connection(), xcb_change_window_attributes_checked(
+                                    m_display.connection(), *check, XCB_CW_EVENT_MASK, &mask)));
+    if (!error)
+        m_windowManagerCheck = *check;
 }
 
 std::optional<xcb_window_t> X11Workspace::activeWindow() const
@@ -256,6 +268,8 @@ bool X11Workspace::handleEvent(const xcb_generic_event_t& event)
         const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(event);
         if (notify.window == m_display.root() && notify.atom == m_netActiveWindow)
             followActiveWindow();
+        else if (notify.window == m_display.root() && notify.atom == m_netSupportingWmCheck)
+            followWindowManager();
         return false; // Qt watches the same property changes
     }
     case XCB_CLIENT_MESSAGE: {
@@ -287,6 +301,9 @@ bool X11Workspace::handleEvent(const xcb_generic_event_t& event)
         // Each begins with the window it was reported on and the one it is
         // about; Qt would take the root's own as changes of the screen.
         const auto& notify = reinterpret_cast<const xcb_unmap_notify_event_t&>(event);
+        if ((event.response_type & 0x7f) == XCB_DESTROY_NOTIFY &&
+            notify.window == m_windowManagerCheck)
+            m_windowManagerCheck = XCB_WINDOW_NONE;
         return m_substructureOwn && notify.event == m_display.root() &&
                notify.window != m_display.root();
     }

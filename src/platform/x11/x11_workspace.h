@@ -14,7 +14,9 @@ class X11Display;
 // frontmost one is the root's _NET_ACTIVE_WINDOW, whose changes are reported
 // as activations; without one it is the window holding the input focus (the
 // one under the pointer while the focus is the server's default,
-// PointerRoot), and only activate() reports anything.
+// PointerRoot), and only activate() reports anything. Whether a window
+// manager runs is followed, not asked each time: the root's check window
+// property and that window's destruction say so.
 //
 // Reports always come on a later turn of the GUI event loop, never inside the
 // call or event that caused them.
@@ -45,7 +47,8 @@ public:
     bool belongsToTarget(const TargetApplication& target, std::uint64_t windowId) override;
 
 private:
-    bool windowManagerPresent() const;
+    bool windowManagerPresent() const { return m_windowManagerCheck != XCB_WINDOW_NONE; }
+    void followWindowManager();
     std::optional<xcb_window_t> activeWindow() const;
     bool requestActivation(xcb_window_t window);
     bool focusDirectly(xcb_window_t window);
@@ -68,6 +71,8 @@ private:
     ObserverList<xcb_window_t, xcb_timestamp_t> m_pongs;
     WindowReader m_windows;
     xcb_window_t m_lastActive = XCB_WINDOW_NONE;
+    // The window manager's check window while one runs, else none.
+    xcb_window_t m_windowManagerCheck = XCB_WINDOW_NONE;
     ObserverList<const TargetApplication&> m_activations;
     QObject m_reportContext; // queued reports die with it
     Subscription m_events;   // last: its handler uses the members above
