@@ -146,7 +146,12 @@ WordlarkProgram::~WordlarkProgram()
 
 const std::string& WordlarkProgram::path()
 {
-    static const std::string program = WORDLARK_PROGRAM;
+    // A benchmark may drive another build of the program, an earlier one to
+    // compare with.
+    static const std::string program = [] {
+        const char* chosen = std::getenv("WORDLARK_PROGRAM");
+        return std::string(chosen != nullptr && *chosen != '\0' ? chosen : WORDLARK_PROGRAM);
+    }();
     return program;
 }
 
