@@ -7,7 +7,8 @@
 
 namespace wordlark::test {
 
-RemoteDesktopTestKeyboard::RemoteDesktopTestKeyboard()
+RemoteDesktopTestKeyboard::RemoteDesktopTestKeyboard(QDBusConnection bus)
+    : m_desktop(std::move(bus))
 {
     if (!m_desktop.isStarted())
         throw std::runtime_error(m_desktop.problem());
