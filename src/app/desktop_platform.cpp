@@ -171,7 +171,7 @@ struct GnomePortSet {
     QDBusConnection bus = QDBusConnection::sessionBus();
     QtPreferences preferences;
     QtClipboard clipboard;
-    gnome::MutterWorkspace workspace;
+    gnome::MutterWorkspace workspace{gnome::MutterWorkspace::settle, bus};
     // One session for the program's life: the first key of a new one is lost.
     gnome::MutterRemoteDesktop remoteDesktop;
     gnome::RemoteDesktopKeystroke keystroke;

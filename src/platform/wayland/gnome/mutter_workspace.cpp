@@ -7,17 +7,16 @@
 
 namespace wordlark::gnome {
 
-MutterWorkspace::MutterWorkspace(std::chrono::milliseconds settleTime)
+MutterWorkspace::MutterWorkspace(std::chrono::milliseconds settleTime, QDBusConnection sessionBus)
+    : m_windowReports(std::move(sessionBus)),
+      m_windowReportsSubscription(
+          m_windowReports.activations().add([this] { windowReportedActive(); }))
 {
     m_settle.setSingleShot(true);
     // A coarse timer may fire 5% early: the settle is a minimum.
     m_settle.setTimerType(Qt::PreciseTimer);
     m_settle.setInterval(settleTime);
-    connect(&m_settle, &QTimer::timeout, this, [this] {
-        m_pending = false;
-        const TargetApplication target = previousWindow();
-        m_activations.notify(target);
-    });
+    connect(&m_settle, &QTimer::timeout, this, &MutterWorkspace::report);
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &MutterWorkspace::focusMoved);
 }
 
@@ -56,6 +55,26 @@ void MutterWorkspace::startSettleOnceReleased()
 {
     if (m_pending && QGuiApplication::focusWindow() == nullptr && !m_settle.isActive())
         m_settle.start();
+}
+
+void MutterWorkspace::windowReportedActive()
+{
+    // Only while the settle runs: asked for the previous window, and none of
+    // Wordlark's windows holds the keyboard. A report of one of Wordlark's own
+    // comes after Qt has seen it take the keyboard, which stopped the settle.
+    // Whichever window reports, mutter has given it the keyboard: the
+    // previous window as a rule, and the one a paste would reach in any case.
+    if (m_pending && m_settle.isActive() && QGuiApplication::focusWindow() == nullptr) {
+        m_settle.stop();
+        report();
+    }
+}
+
+void MutterWorkspace::report()
+{
+    m_pending = false;
+    const TargetApplication target = previousWindow();
+    m_activations.notify(target);
 }
 
 bool MutterWorkspace::holdsKeyboard(std::uint64_t windowId)
