@@ -161,6 +161,10 @@ int main(int argc, char** argv)
     gnome::RemoteDesktopKeystroke keystroke(desktop);
     gnome::MutterWorkspace workspace;
     Panel panel;
+    if (!spin([&] { return desktop.isStarted(); }, std::chrono::seconds(5))) {
+        std::printf("no remote desktop session: %s\n", desktop.problem().c_str());
+        return 1;
+    }
 
     std::vector<double> focusBack;
     for (int attempt = 0; attempt < tries; ++attempt) {

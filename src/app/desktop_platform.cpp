@@ -161,7 +161,9 @@ struct KwinPortSet {
 // the one target.
 struct GnomePortSet {
     explicit GnomePortSet(std::unique_ptr<wayland::WaylandDisplay> waylandDisplay)
-        : display(std::move(waylandDisplay)), remoteDesktop(bus), keystroke(remoteDesktop),
+        : display(std::move(waylandDisplay)),
+          remoteDesktop(bus, [](const std::string& line) { AppLogger::shared().log(line); }),
+          keystroke(remoteDesktop),
           accessibility(remoteDesktop)
     {
     }

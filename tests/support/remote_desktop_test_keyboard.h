@@ -14,7 +14,8 @@ namespace wordlark::test {
 // between keys.
 class RemoteDesktopTestKeyboard {
 public:
-    // Throws when mutter does not start the session. Qt connects its session
+    // Returns once mutter has started the session (the Qt event loop turns
+    // meanwhile); throws when it does not. Qt connects its session
     // bus once per process: a program that starts mutter more than once
     // hands each keyboard a connection to that mutter's bus.
     explicit RemoteDesktopTestKeyboard(QDBusConnection bus = QDBusConnection::sessionBus());
