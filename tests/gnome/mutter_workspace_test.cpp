@@ -24,6 +24,7 @@ namespace {
 
 using Toolkit = WaylandTargetWindow::Toolkit;
 using gnome::MutterWorkspace;
+using WindowReports = gnome::AtspiActivationMonitor::State;
 using Clock = std::chrono::steady_clock;
 
 // A window of the test's own that takes the keyboard as Wordlark's panel does.
@@ -68,7 +69,8 @@ TEST(MutterWorkspaceTest, ThePreviousWindowIsReportedOnceItHasTheKeyboardAgain)
 {
     MutterWorkspace workspace;
     WaylandTargetWindow target(testMutter(), Toolkit::gtk, "wordlark.target");
-    EXPECT_FALSE(workspace.hearsWindowReports());
+    EXPECT_TRUE(spinUntil([&] { return workspace.windowReports() == WindowReports::silent; }))
+        << "a session without an accessibility bus got one";
     Reports reports(workspace, &target);
     OwnWindow panel;
     ASSERT_TRUE(panel.show());
@@ -125,7 +127,7 @@ TEST_P(WindowReportTest, TheWindowsReportEndsTheWait)
 {
     const AccessibilityBus accessibilityBus;
     MutterWorkspace workspace(endlessSettle);
-    ASSERT_TRUE(spinUntil([&] { return workspace.hearsWindowReports(); }))
+    ASSERT_TRUE(spinUntil([&] { return workspace.windowReports() == WindowReports::listening; }))
         << "the registry did not take the subscription";
     WaylandTargetWindow target(testMutter(), GetParam(), "wordlark.target");
     // The report's key, typed at once, lands in the target only if mutter
@@ -139,7 +141,8 @@ TEST_P(WindowReportTest, TheWindowsReportEndsTheWait)
     ASSERT_TRUE(panel.show());
     ASSERT_TRUE(spinUntil([&] { return !target.hasKeyboard(); }));
     panel.window.hide();
-    ASSERT_TRUE(target.waitForKeyboard());
+    // Qt sends the hide to mutter while its event loop turns.
+    ASSERT_TRUE(spinUntil([&] { return target.hasKeyboard(); }));
     spinFor(std::chrono::milliseconds(300));
     EXPECT_EQ(reports.count, 0);
 
@@ -186,7 +189,7 @@ TEST(MutterWorkspaceTest, AWindowThatReportsNothingGetsTheSettle)
 {
     const AccessibilityBus accessibilityBus;
     MutterWorkspace workspace;
-    ASSERT_TRUE(spinUntil([&] { return workspace.hearsWindowReports(); }));
+    ASSERT_TRUE(spinUntil([&] { return workspace.windowReports() == WindowReports::listening; }));
     WaylandTargetWindow target(testMutter(), Toolkit::qt, "wordlark.target");
     Reports reports(workspace, &target);
     OwnWindow panel;
@@ -213,7 +216,7 @@ TEST(MutterWorkspaceTest, AWorkspaceMayGoWhileItConnects)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     }
     MutterWorkspace workspace;
-    EXPECT_TRUE(spinUntil([&] { return workspace.hearsWindowReports(); }));
+    EXPECT_TRUE(spinUntil([&] { return workspace.windowReports() == WindowReports::listening; }));
 }
 
 TEST(MutterWorkspaceTest, OnlyThePreviousWindowIsATarget)

@@ -23,8 +23,7 @@ constexpr int answerMilliseconds = 2000;
 const char* const registeredEvents[] = {"window:activate", "object:state-changed:active"};
 
 // Hands the call's reply to the handler on the main thread, later; nothing
-// once the context is gone. The a11y bus and its registry are started on
-// demand, as every GTK program that looks for them does.
+// once the context is gone.
 void callAsync(const QDBusConnection& bus, const QDBusMessage& call, QObject* context,
                std::function<void(const QDBusMessage&)> handler)
 {
@@ -43,32 +42,40 @@ AtspiActivationMonitor::AtspiActivationMonitor(QDBusConnection sessionBus)
       m_connectionName(QStringLiteral("wordlark-atspi-%1")
                            .arg(reinterpret_cast<quintptr>(this), 0, 16))
 {
-    if (!m_sessionBus.isConnected())
+    if (!m_sessionBus.isConnected()) {
+        m_state = State::silent;
         return;
-    callAsync(m_sessionBus,
-              QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"),
-                                             QStringLiteral("/org/a11y/bus"),
-                                             QStringLiteral("org.a11y.Bus"),
-                                             QStringLiteral("GetAddress")),
-              this, [this](const QDBusMessage& reply) {
-                  if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
-                      connectTo(reply.arguments().first().toString());
-              });
+    }
+    QDBusMessage getAddress = QDBusMessage::createMethodCall(
+        QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+        QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
+    // A session that runs no accessibility bus gets none from Wordlark:
+    // whoever wants one (GNOME's session, a GTK program) has started it.
+    getAddress.setAutoStartService(false);
+    callAsync(m_sessionBus, getAddress, this, [this](const QDBusMessage& reply) {
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+            connectTo(reply.arguments().first().toString());
+        else
+            m_state = State::silent;
+    });
 }
 
 AtspiActivationMonitor::~AtspiActivationMonitor()
 {
-    if (m_connector)
-        m_connector->wait();
+    if (!m_connector)
+        return;
+    // Connecting to a bus on this machine ends within its greeting.
+    m_connector->wait();
     // The registry forgets a listener whose connection has gone.
-    if (m_bus)
-        QDBusConnection::disconnectFromBus(m_connectionName);
+    QDBusConnection::disconnectFromBus(m_connectionName);
 }
 
 void AtspiActivationMonitor::connectTo(const QString& address)
 {
-    if (address.isEmpty())
+    if (address.isEmpty()) {
+        m_state = State::silent;
         return;
+    }
     m_connector.reset(QThread::create([this, address] {
         m_bus = std::make_unique<QDBusConnection>(
             QDBusConnection::connectToBus(address, m_connectionName));
@@ -80,8 +87,10 @@ void AtspiActivationMonitor::connectTo(const QString& address)
 
 void AtspiActivationMonitor::subscribe()
 {
-    if (!m_bus || !m_bus->isConnected())
+    if (!m_bus || !m_bus->isConnected()) {
+        m_state = State::silent;
         return;
+    }
     // GTK 4 names the window's signal in lower case.
     for (const QString& name : {QStringLiteral("Activate"), QStringLiteral("activate")})
         m_bus->connect(QString(), QString(), windowEvents, name, this,
@@ -101,10 +110,12 @@ void AtspiActivationMonitor::registerEvents()
             QStringLiteral("RegisterEvent"));
         call << QString::fromLatin1(event);
         callAsync(*m_bus, call, this, [this](const QDBusMessage& reply) {
-            if (reply.type() != QDBusMessage::ReplyMessage)
+            if (reply.type() != QDBusMessage::ReplyMessage) {
                 m_eventsToRegister = -1;
-            else if (m_eventsToRegister > 0 && --m_eventsToRegister == 0)
-                m_listening = true;
+                m_state = State::silent;
+            } else if (m_eventsToRegister > 0 && --m_eventsToRegister == 0) {
+                m_state = State::listening;
+            }
         });
     }
 }

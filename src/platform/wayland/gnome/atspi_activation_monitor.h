@@ -22,7 +22,9 @@ namespace wordlark::gnome {
 // Nothing is waited for: the session bus's org.a11y.Bus is asked for the
 // bus's address, the connection is made on a thread of its own (connecting
 // waits for the bus's greeting), and the registry is asked to have the events
-// sent. Without the bus, or where any step fails, the monitor stays silent.
+// sent. Where the session runs no accessibility bus (nothing owns
+// org.a11y.Bus: the monitor starts none), or where any step fails, the
+// monitor falls silent.
 class AtspiActivationMonitor final : public QObject {
     Q_OBJECT
 
@@ -35,8 +37,14 @@ public:
     // Told on the main thread for each report of a window that became active,
     // Wordlark's own among them when its accessibility is on.
     ObserverList<>& activations() { return m_activations; }
-    // Whether the registry has taken the subscription: reports come from now on.
-    bool isListening() const { return m_listening; }
+    enum class State {
+        connecting,
+        // The registry has taken the subscription: reports come from now on.
+        listening,
+        // No accessibility bus, or a step failed: no report will come.
+        silent,
+    };
+    State state() const { return m_state; }
 
 private slots:
     void windowActivated(const QDBusMessage& message);
@@ -53,7 +61,7 @@ private:
     // Written by the connector's thread, read once it has finished.
     std::unique_ptr<QDBusConnection> m_bus;
     int m_eventsToRegister = 0;
-    bool m_listening = false;
+    State m_state = State::connecting;
     ObserverList<> m_activations;
 };
 

@@ -59,12 +59,16 @@ void MutterWorkspace::startSettleOnceReleased()
 
 void MutterWorkspace::windowReportedActive()
 {
-    // Only while the settle runs: asked for the previous window, and none of
-    // Wordlark's windows holds the keyboard. A report of one of Wordlark's own
-    // comes after Qt has seen it take the keyboard, which stopped the settle.
-    // Whichever window reports, mutter has given it the keyboard: the
-    // previous window as a rule, and the one a paste would reach in any case.
-    if (m_pending && m_settle.isActive() && QGuiApplication::focusWindow() == nullptr) {
+    // Only once asked for the previous window, and while no visible window of
+    // Wordlark's holds the keyboard: a report of Wordlark's own (its
+    // accessibility on) comes after Qt has seen that window take the
+    // keyboard. Qt sees its hidden panel let the keyboard go only after a
+    // round trip to mutter, and the other window's report may come first:
+    // that window has the keyboard all the same. Whichever window reports,
+    // mutter has given it the keyboard: the previous window as a rule, and
+    // the one a paste would reach in any case.
+    const QWindow* focus = QGuiApplication::focusWindow();
+    if (m_pending && (focus == nullptr || !focus->isVisible())) {
         m_settle.stop();
         report();
     }

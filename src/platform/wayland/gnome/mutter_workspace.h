@@ -45,7 +45,7 @@ public:
 
     // Whether windows' reports of their activation reach Wordlark: an
     // accessibility bus runs and its registry has taken the subscription.
-    bool hearsWindowReports() const { return m_windowReports.isListening(); }
+    AtspiActivationMonitor::State windowReports() const { return m_windowReports.state(); }
 
 private:
     void focusMoved();
