@@ -1,13 +1,19 @@
 // Under a headless mutter, how long after a panel-like window of ours hides
 // the previous window has the keyboard again (its own focus-in stamp; mutter
-// tells no client), and from what delay after the hide a paste sent through
-// mutter's remote desktop service lands in it. Mutter refuses to run as root:
-// run it as another user, e.g. through tests/support/run_as_test_user.sh
-// BUILD SOURCE build/bench/wordlark_gnome_focus_settle [TRIES [gtk]]. With
+// tells no client), from what delay after the hide a paste sent through
+// mutter's remote desktop service lands in it, and whether one sent as soon
+// as MutterWorkspace reports the window active lands, and when that report
+// comes. The session runs an accessibility bus, as GNOME's does, unless told
+// not to. Mutter refuses to run as root: run it as another user, e.g. through
+// tests/support/run_as_test_user.sh BUILD SOURCE
+// build/bench/wordlark_gnome_focus_settle [TRIES [TARGET [no-accessibility-bus]]]
+// with TARGET qt (the default), qt-accessible, gtk or gtk4. With
 // SETTLE_DEBUG set it describes each paste that did not land.
 
+#include "accessibility_bus.h"
 #include "mutter_remote_desktop.h"
 #include "mutter_session.h"
+#include "mutter_workspace.h"
 #include "remote_desktop_keystroke.h"
 #include "remote_desktop_test_keyboard.h"
 #include "sway_session.h"
@@ -78,18 +84,26 @@ public:
     std::optional<Clock::time_point> copyAndHide(RemoteDesktopTestKeyboard& keyboard,
                                                  const QString& text)
     {
+        if (!copy(keyboard, text))
+            return std::nullopt;
+        return hide();
+    }
+
+    // Shows the panel and presses Return in it; whether the text is on the clipboard.
+    bool copy(RemoteDesktopTestKeyboard& keyboard, const QString& text)
+    {
         m_widget.text = text;
         m_widget.copied = false;
         if (!showAndTakeKeyboard()) {
             std::printf("the panel did not get the keyboard\n");
-            return std::nullopt;
+            return false;
         }
         keyboard.press("Return");
         if (!spin([&] { return m_widget.copied; }, std::chrono::seconds(5))) {
             std::printf("the panel did not get the Return key\n");
-            return std::nullopt;
+            return false;
         }
-        return hide();
+        return true;
     }
 
     bool showAndTakeKeyboard()
@@ -122,17 +136,35 @@ void printFigures(const char* what, std::vector<double> values)
 int main(int argc, char** argv)
 {
     const int tries = argc > 1 ? std::atoi(argv[1]) : 30;
-    const bool gtk = argc > 2 && std::string(argv[2]) == "gtk";
+    const std::string targetName = argc > 2 ? argv[2] : "qt";
+    const bool withAccessibilityBus = !(argc > 3 && std::string(argv[3]) == "no-accessibility-bus");
+    using Toolkit = WaylandTargetWindow::Toolkit;
+    const std::vector<std::pair<std::string, Toolkit>> toolkits = {
+        {"qt", Toolkit::qt}, {"qt-accessible", Toolkit::qtAccessible},
+        {"gtk", Toolkit::gtk}, {"gtk4", Toolkit::gtk4}};
+    const auto toolkit = std::find_if(toolkits.begin(), toolkits.end(),
+                                      [&](const auto& entry) { return entry.first == targetName; });
+    if (toolkit == toolkits.end()) {
+        std::printf("no such target: %s\n", targetName.c_str());
+        return 2;
+    }
     MutterSession mutter;
+    std::optional<AccessibilityBus> accessibilityBus;
+    if (withAccessibilityBus)
+        accessibilityBus.emplace();
     QApplication application(argc, argv);
     RemoteDesktopTestKeyboard seatKeyboard;
-    WaylandTargetWindow target(
-        mutter, gtk ? WaylandTargetWindow::Toolkit::gtk : WaylandTargetWindow::Toolkit::qt,
-        "wordlark.settle");
-    std::printf("%s target, %d tries each\n", gtk ? "GTK" : "Qt", tries);
+    WaylandTargetWindow target(mutter, toolkit->second, "wordlark.settle");
+    std::printf("%s target, %s accessibility bus, %d tries each\n", toolkitName(toolkit->second),
+                withAccessibilityBus ? "with an" : "no", tries);
     gnome::MutterRemoteDesktop desktop;
     gnome::RemoteDesktopKeystroke keystroke(desktop);
+    gnome::MutterWorkspace workspace;
     Panel panel;
+    if (!spin([&] { return desktop.isStarted(); }, std::chrono::seconds(5))) {
+        std::printf("no remote desktop session: %s\n", desktop.problem().c_str());
+        return 1;
+    }
 
     std::vector<double> focusBack;
     for (int attempt = 0; attempt < tries; ++attempt) {
@@ -192,5 +224,38 @@ int main(int argc, char** argv)
                         (std::sort(arrival.begin(), arrival.end()), arrival[arrival.size() / 2]));
         std::printf("\n");
     }
+
+    // As Wordlark pastes: the previous window asked for while the panel
+    // holds the keyboard, the paste sent at once when the workspace reports
+    // it active.
+    int landed = 0;
+    std::vector<double> reported;
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        std::string pasted = "<";
+        pasted += std::to_string(++serial);
+        pasted += '>';
+        const std::string before = target.text();
+        if (!panel.copy(seatKeyboard, QString::fromStdString(pasted)))
+            return 1;
+        std::optional<Clock::time_point> reportedAt;
+        const Subscription subscription =
+            workspace.activations().add([&](const TargetApplication&) {
+                reportedAt = Clock::now();
+                keystroke.sendPaste(PasteChord::controlV);
+            });
+        workspace.activate(gnome::MutterWorkspace::previousWindow());
+        const auto hidden = panel.hide();
+        if (!spin([&] { return reportedAt.has_value(); }, std::chrono::seconds(2))) {
+            std::printf("no report after the hide\n");
+            return 1;
+        }
+        reported.push_back(milliseconds(*reportedAt - hidden));
+        if (spin([&] { return target.text() == before + pasted; }, std::chrono::milliseconds(400)))
+            ++landed;
+        else if (std::getenv("SETTLE_DEBUG"))
+            std::printf("  missed after a report %.1f ms after the hide\n", reported.back());
+    }
+    printFigures("hide -> the workspace reports the window active", reported);
+    std::printf("paste at that report: %d/%d landed\n", landed, tries);
     return 0;
 }

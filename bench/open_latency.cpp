@@ -9,16 +9,20 @@
 //   Return  from the Return key (XTEST on X11, a virtual keyboard under sway,
 //           mutter's remote desktop service under mutter, fake input under
 //           KWin) until the prompt's text is in a Qt target
-//           window, which stamps its text changes with the monotonic clock
-//           this process shares.
+//           window (under mutter also Qt with its accessibility on, GTK 3
+//           and GTK 4 ones), which stamps its text changes with the monotonic
+//           clock this process shares.
 // X11 runs on a private Xvfb under openbox, xfwm4, metacity and KWin in turn,
 // the compositors headless. The longest Return of all is what the paste
 // service's bound on the wait for the target must stay well above. They refuse
 // to run as root: as root, run this through tests/support/run_as_test_user.sh
 // (see README).
 //
-//   wordlark_open_latency [runs]     (default 30 each, after 3 warm-ups)
+//   wordlark_open_latency [runs [desktop...]]
+//       runs: default 30 each, after 3 warm-ups; desktops: x11, sway, mutter,
+//       kwin (default all). With LATENCY_DEBUG set it says why a run failed.
 
+#include "accessibility_bus.h"
 #include "fake_input_test_keyboard.h"
 #include "kwin_session.h"
 #include "mutter_session.h"
@@ -34,6 +38,7 @@
 #include "x_server.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -163,6 +168,8 @@ Figures measure(test::WordlarkProgram& wordlark, const Road& road, std::size_t r
         const bool counted = run >= warmUps;
         const auto opened = Clock::now();
         if (!road.open(wordlark) || !waitFor(road.panelHoldsKeyboard)) {
+            if (std::getenv("LATENCY_DEBUG"))
+                std::printf("  run %zu: the panel did not get the keyboard\n", run);
             ++figures.failures;
             continue;
         }
@@ -176,6 +183,10 @@ Figures measure(test::WordlarkProgram& wordlark, const Road& road, std::size_t r
         const bool arrived = waitFor([&] { return road.targetText().size() >= pasted; });
         const auto changed = textChangeAfter(road.targetEvents, nanoseconds(returned));
         if (!arrived || !changed || road.targetText().size() != pasted) {
+            if (std::getenv("LATENCY_DEBUG"))
+                std::printf("  run %zu: text %s, change %s, %zu of %zu bytes\n", run,
+                            arrived ? "arrived" : "missing", changed ? "logged" : "not logged",
+                            road.targetText().size(), pasted);
             ++figures.failures;
             pasted = road.targetText().size();
         } else if (counted) {
@@ -301,17 +312,40 @@ Figures onSway(std::size_t runs)
     return measure(wordlark, road, runs);
 }
 
+// A connection of this process's own to a bus, for one run: Qt connects its
+// session bus once per process, to the first mutter's.
+class BusConnection {
+public:
+    explicit BusConnection(const std::string& address)
+        : m_name(QStringLiteral("latency-bus-%1").arg(++s_count)),
+          m_bus(QDBusConnection::connectToBus(QString::fromStdString(address), m_name))
+    {
+    }
+    ~BusConnection() { QDBusConnection::disconnectFromBus(m_name); }
+    BusConnection(const BusConnection&) = delete;
+    BusConnection& operator=(const BusConnection&) = delete;
+
+    const QDBusConnection& bus() const { return m_bus; }
+
+private:
+    static inline int s_count = 0;
+    QString m_name;
+    QDBusConnection m_bus;
+};
+
 // Mutter tells no client which window has the keyboard: the target says so.
-// Before KWin: the keyboard talks to mutter on this process's session bus,
-// which Qt connects once.
-Figures onMutter(std::size_t runs)
+// The session runs an accessibility bus, as GNOME's
+// does: GTK targets report their activation on it, the Qt one only with its
+// accessibility on.
+Figures onMutter(std::size_t runs, test::WaylandTargetWindow::Toolkit toolkit)
 {
     test::MutterSession mutter;
+    const test::AccessibilityBus accessibilityBus;
     test::WordlarkProgram wordlark;
     wordlark.writePrompt("latency.md", promptText);
-    test::RemoteDesktopTestKeyboard keyboard;
-    test::WaylandTargetWindow target(mutter, test::WaylandTargetWindow::Toolkit::qt,
-                                     "latency.target");
+    const BusConnection bus(mutter.busAddress());
+    test::RemoteDesktopTestKeyboard keyboard(bus.bus());
+    test::WaylandTargetWindow target(mutter, toolkit, "latency.target");
     if (!wordlark.start())
         return failed(runs);
     const Road road{
@@ -372,6 +406,10 @@ void print(const std::string& desktop, const Figures& figures)
 int main(int argc, char** argv)
 {
     const std::size_t runs = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 30;
+    const std::vector<std::string> chosen(argv + std::min(argc, 2), argv + argc);
+    const auto runsOn = [&](const std::string& desktop) {
+        return chosen.empty() || std::find(chosen.begin(), chosen.end(), desktop) != chosen.end();
+    };
     QCoreApplication application(argc, argv);
     // Window managers that keep new windows from taking the keyboard, beside
     // openbox.
@@ -385,17 +423,27 @@ int main(int argc, char** argv)
          {"env", "KWIN_COMPOSE=N", "DBUS_SESSION_BUS_ADDRESS=disabled:", "kwin_x11", "--replace"}},
     };
     std::vector<std::pair<std::string, Figures>> results;
-    for (const WindowManager& windowManager : windowManagers)
-        results.emplace_back(std::string("X11 (Xvfb + ") + windowManager.name + ")",
-                             onX11(runs, windowManager));
-    results.emplace_back("sway (headless, native Wayland)", onSway(runs));
-    results.emplace_back("mutter (headless, native Wayland)", onMutter(runs));
-    const auto [kwin, kwinShortcut] = onKwin(runs);
-    results.emplace_back("KWin (headless, native Wayland)", kwin);
-    results.emplace_back("KWin, opened with the shortcut (portal)", kwinShortcut);
+    if (runsOn("x11"))
+        for (const WindowManager& windowManager : windowManagers)
+            results.emplace_back(std::string("X11 (Xvfb + ") + windowManager.name + ")",
+                                 onX11(runs, windowManager));
+    if (runsOn("sway"))
+        results.emplace_back("sway (headless, native Wayland)", onSway(runs));
+    if (runsOn("mutter"))
+        for (const auto toolkit :
+             {test::WaylandTargetWindow::Toolkit::qt, test::WaylandTargetWindow::Toolkit::qtAccessible,
+              test::WaylandTargetWindow::Toolkit::gtk, test::WaylandTargetWindow::Toolkit::gtk4})
+            results.emplace_back(std::string("mutter (headless, native Wayland), ") +
+                                     test::toolkitName(toolkit) + " target",
+                                 onMutter(runs, toolkit));
+    if (runsOn("kwin")) {
+        const auto [kwin, kwinShortcut] = onKwin(runs);
+        results.emplace_back("KWin (headless, native Wayland)", kwin);
+        results.emplace_back("KWin, opened with the shortcut (portal)", kwinShortcut);
+    }
 
     std::puts("open: the request on the socket until the panel holds the keyboard");
-    std::puts("Return: the key until the text is in the Qt target");
+    std::puts("Return: the key until the text is in the target (Qt unless named)");
     std::size_t failures = 0;
     for (const auto& [desktop, figures] : results) {
         print(desktop, figures);

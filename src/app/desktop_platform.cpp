@@ -161,7 +161,9 @@ struct KwinPortSet {
 // the one target.
 struct GnomePortSet {
     explicit GnomePortSet(std::unique_ptr<wayland::WaylandDisplay> waylandDisplay)
-        : display(std::move(waylandDisplay)), remoteDesktop(bus), keystroke(remoteDesktop),
+        : display(std::move(waylandDisplay)),
+          remoteDesktop(bus, [](const std::string& line) { AppLogger::shared().log(line); }),
+          keystroke(remoteDesktop),
           accessibility(remoteDesktop)
     {
     }
@@ -171,7 +173,7 @@ struct GnomePortSet {
     QDBusConnection bus = QDBusConnection::sessionBus();
     QtPreferences preferences;
     QtClipboard clipboard;
-    gnome::MutterWorkspace workspace;
+    gnome::MutterWorkspace workspace{gnome::MutterWorkspace::settle, bus};
     // One session for the program's life: the first key of a new one is lost.
     gnome::MutterRemoteDesktop remoteDesktop;
     gnome::RemoteDesktopKeystroke keystroke;

@@ -3,8 +3,10 @@
 // prompt's text pasted through mutter's remote desktop service into a native
 // Qt or GTK window or GNOME Terminal, which has the keyboard again afterwards. Mutter tells no
 // client which window has the keyboard: the target windows say so
-// themselves.
+// themselves. The test mutter's session runs no accessibility bus unless a
+// test starts one.
 
+#include "accessibility_bus.h"
 #include "desktop_stand_ins.h"
 #include "mutter_test_main.h"
 #include "private_session_bus.h"
@@ -106,6 +108,52 @@ INSTANTIATE_TEST_SUITE_P(
                                "paste keys sent: Shift+Insert to a window of unknown class"}}},
         false)),
     [](const auto& info) { return std::string(info.param.name); });
+
+// GNOME's session runs an accessibility bus, on which GTK programs (GNOME
+// Terminal among them) and Qt ones with their accessibility on report their
+// activation: the paste goes as soon as the target has, else after the
+// settle (Qt). Two pastes in a row, each exact.
+class GnomeAccessibilityBusRoadTest : public testing::TestWithParam<Toolkit> {};
+
+TEST_P(GnomeAccessibilityBusRoadTest, EachPasteLandsExactly)
+{
+    const AccessibilityBus accessibilityBus;
+    GnomeRoad road;
+    ASSERT_TRUE(road.started);
+    WaylandTargetWindow target(testMutter(), GetParam(), "wordlark.target");
+    for (int paste = 1; paste <= 2; ++paste) {
+        ASSERT_TRUE(openPanel(road.program, target))
+            << testing::PrintToString(road.program.logLines());
+        testKeyboard().type("greeting");
+        testKeyboard().press("Return");
+        std::string expected;
+        for (int copy = 0; copy < paste; ++copy)
+            expected += roadPromptText;
+        EXPECT_TRUE(waitUntil([&] { return target.text() == expected; }))
+            << "paste " << paste << ": the target holds \"" << target.text() << "\"";
+        EXPECT_TRUE(target.waitForKeyboard());
+    }
+    EXPECT_TRUE(road.program.waitForLogLine(
+        "paste keys sent: Shift+Insert to a window of unknown class"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, GnomeAccessibilityBusRoadTest,
+                         testing::Values(Toolkit::gtk, Toolkit::gtk4, Toolkit::gnomeTerminal,
+                                         Toolkit::qtAccessible, Toolkit::qt),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case Toolkit::gtk:
+                                 return "Gtk3";
+                             case Toolkit::gtk4:
+                                 return "Gtk4";
+                             case Toolkit::gnomeTerminal:
+                                 return "GnomeTerminal";
+                             case Toolkit::qtAccessible:
+                                 return "AccessibleQt";
+                             default:
+                                 return "QtSilent";
+                             }
+                         });
 
 // A session bus where mutter's remote desktop service is missing (a GNOME
 // that removed it, or a bus of another session): the panel still opens, and

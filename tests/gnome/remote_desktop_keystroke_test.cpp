@@ -1,8 +1,11 @@
 // Pasting through mutter's remote desktop service, under a real headless
 // mutter: each chord pastes once, exactly, into native Qt and GTK windows and
-// leaves no modifier held; without the service, or once mutter ends the
-// session, Wordlark may not type and says why.
+// leaves no modifier held; keys asked for before mutter has started the
+// session go once it has, in order; without the service, or once mutter ends
+// the session, Wordlark may not type and says why. Nothing waits for mutter:
+// the tests turn the event loop while they wait.
 
+#include "event_loop.h"
 #include "mutter_remote_desktop.h"
 #include "mutter_test_main.h"
 #include "private_session_bus.h"
@@ -49,7 +52,7 @@ TEST_P(RemoteDesktopKeystrokeTest, TheChordPastesOnceAndLetsEveryModifierGo)
     ASSERT_TRUE(waitUntil([&] { return target.text() == "abc"; })) << target.text();
 
     gnome::MutterRemoteDesktop desktop;
-    ASSERT_TRUE(desktop.isStarted()) << desktop.problem();
+    ASSERT_TRUE(spinUntil([&] { return desktop.isStarted(); })) << desktop.problem();
     gnome::RemoteDesktopKeystroke keystroke(desktop);
     EXPECT_EQ(keystroke.typeableChord(chordCase.chord), chordCase.chord);
     keystroke.sendPaste(chordCase.chord);
@@ -57,7 +60,7 @@ TEST_P(RemoteDesktopKeystrokeTest, TheChordPastesOnceAndLetsEveryModifierGo)
     testKeyboard().type("x");
 
     const std::string expected = chordCase.pastes ? "abcabcx" : "abcx";
-    EXPECT_TRUE(waitUntil([&] { return target.text() == expected; }))
+    EXPECT_TRUE(spinUntil([&] { return target.text() == expected; }))
         << "the target holds \"" << target.text() << "\"";
     EXPECT_TRUE(desktop.isStarted()) << desktop.problem();
 }
@@ -85,15 +88,56 @@ TEST(RemoteDesktopKeystrokeRunTest, OneSessionPastesAgainAndAgain)
     for (int paste = 0; paste < 10; ++paste) {
         keystroke.sendPaste(PasteChord::controlV);
         expected += "ab";
-        ASSERT_TRUE(waitUntil([&] { return target.text() == expected; }))
-            << "paste " << paste << ": the target holds \"" << target.text() << "\"";
+        ASSERT_TRUE(spinUntil([&] { return target.text() == expected; }))
+            << "paste " << paste << ": the target holds \"" << target.text() << "\" "
+            << desktop.problem();
     }
+    EXPECT_TRUE(desktop.isStarted()) << desktop.problem();
+}
+
+// Keys asked for at once, while mutter is still creating and starting the
+// session, and more right after it has started: all arrive, in the order
+// asked for, none twice, with no modifier left down.
+TEST(RemoteDesktopKeystrokeRunTest, KeysAskedForBeforeTheSessionRunsGoInOrder)
+{
+    WaylandTargetWindow target(testMutter(), Toolkit::gtk, "wordlark.target.early");
+    testKeyboard().type("ab");
+    testKeyboard().press("Ctrl+a");
+    testKeyboard().press("Ctrl+c");
+    testKeyboard().press("End");
+    ASSERT_TRUE(waitUntil([&] { return target.text() == "ab"; })) << target.text();
+
+    gnome::MutterRemoteDesktop desktop;
+    gnome::RemoteDesktopKeystroke keystroke(desktop);
+    const auto type = [&](std::string_view keysyms) {
+        for (const char c : keysyms) {
+            EXPECT_TRUE(desktop.sendKeysym(static_cast<std::uint32_t>(c), true));
+            EXPECT_TRUE(desktop.sendKeysym(static_cast<std::uint32_t>(c), false));
+        }
+    };
+    // Mutter's answers come through the event loop, which has not turned yet.
+    ASSERT_FALSE(desktop.isStarted());
+    type("xyz");
+    keystroke.sendPaste(PasteChord::controlV);
+    type("123");
+    ASSERT_TRUE(spinUntil([&] { return desktop.isStarted() || !desktop.isUsable(); }));
+    ASSERT_TRUE(desktop.isStarted()) << desktop.problem();
+    type("qrs");
+
+    EXPECT_TRUE(spinUntil([&] { return target.text() == "abxyzab123qrs"; }))
+        << "the target holds \"" << target.text() << "\"";
+    spinFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(target.text(), "abxyzab123qrs");
 }
 
 TEST(RemoteDesktopAccessibilityTest, AllowedWhileTheSessionRuns)
 {
     gnome::MutterRemoteDesktop desktop;
     gnome::RemoteDesktopAccessibility accessibility(desktop);
+    // Allowed while mutter is still starting the session, and once it has.
+    EXPECT_TRUE(accessibility.isTrusted(false));
+    ASSERT_TRUE(spinUntil([&] { return desktop.isStarted() || !desktop.isUsable(); }));
+    EXPECT_TRUE(desktop.isStarted()) << desktop.problem();
     EXPECT_TRUE(accessibility.isTrusted(false));
     EXPECT_TRUE(accessibility.isTrusted(true));
     EXPECT_EQ(desktop.problem(), "");
@@ -117,7 +161,8 @@ TEST(RemoteDesktopAccessibilityTest, WithoutTheServiceSaysWhy)
         SCOPED_TRACE(testCase.name);
         gnome::MutterRemoteDesktop desktop(testCase.bus);
         gnome::RemoteDesktopAccessibility accessibility(desktop);
-        EXPECT_FALSE(accessibility.isTrusted(true));
+        EXPECT_TRUE(spinUntil([&] { return !accessibility.isTrusted(true); }));
+        EXPECT_FALSE(desktop.isStarted());
         EXPECT_NE(desktop.problem().find("org.gnome.Mutter.RemoteDesktop"), std::string::npos)
             << desktop.problem();
         // The keystroke goes nowhere, quietly.
@@ -137,11 +182,12 @@ TEST(RemoteDesktopAccessibilityTest, ASessionMutterEndedIsNoLongerAllowed)
         QString::fromStdString(other->busAddress()), "wordlark.ending");
     gnome::MutterRemoteDesktop desktop(bus);
     gnome::RemoteDesktopAccessibility accessibility(desktop);
-    ASSERT_TRUE(accessibility.isTrusted(false)) << desktop.problem();
+    ASSERT_TRUE(spinUntil([&] { return desktop.isStarted(); })) << desktop.problem();
 
     other.reset();
     gnome::RemoteDesktopKeystroke(desktop).sendPaste(PasteChord::controlV);
-    EXPECT_FALSE(accessibility.isTrusted(false));
+    EXPECT_TRUE(spinUntil([&] { return !accessibility.isTrusted(false); }));
+    EXPECT_FALSE(desktop.sendKeysym('a', true));
     EXPECT_NE(desktop.problem().find("ended"), std::string::npos) << desktop.problem();
     QDBusConnection::disconnectFromBus("wordlark.ending");
 }

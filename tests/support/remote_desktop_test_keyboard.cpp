@@ -2,15 +2,25 @@
 
 #include "test_key_finder.h"
 
+#include <QCoreApplication>
+#include <chrono>
 #include <stdexcept>
 #include <xkbcommon/xkbcommon.h>
 
 namespace wordlark::test {
 
-RemoteDesktopTestKeyboard::RemoteDesktopTestKeyboard()
+RemoteDesktopTestKeyboard::RemoteDesktopTestKeyboard(QDBusConnection bus)
+    : m_desktop(std::move(bus))
 {
+    // The session starts without anyone waiting for it: a test's keyboard
+    // waits here, so that one that cannot type fails before its first key.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!m_desktop.isStarted() && m_desktop.isUsable() &&
+           std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     if (!m_desktop.isStarted())
-        throw std::runtime_error(m_desktop.problem());
+        throw std::runtime_error(m_desktop.problem().empty() ? "mutter did not start the session"
+                                                             : m_desktop.problem());
 }
 
 void RemoteDesktopTestKeyboard::press(std::string_view combination)

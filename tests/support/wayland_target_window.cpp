@@ -43,6 +43,12 @@ def note(kind):
     return False
 
 
+def changed(*_):
+    # Logged first: whoever sees the new text finds its change logged.
+    note("text")
+    save()
+
+
 def announce(*_):
     with open(ready_path, "w") as file:
         file.write("ready")
@@ -53,7 +59,7 @@ window = Gtk.Window(title=app_id + " window")
 window.set_default_size(400, 200)
 view = Gtk.TextView()
 text = view.get_buffer()
-text.connect("changed", save)
+text.connect("changed", changed)
 save()
 window.add(view)
 window.connect("destroy", Gtk.main_quit)
@@ -63,6 +69,64 @@ window.connect("focus-out-event", lambda *_: note("focus-out"))
 window.show_all()
 view.grab_focus()
 Gtk.main()
+)";
+
+// The same as a GTK 4 window; GTK 4 tells the window's focus as its
+// is-active property.
+constexpr const char* gtk4Script = R"(
+import os
+import sys
+import time
+
+from gi.repository import GLib
+
+text_path, ready_path, app_id, events_path = sys.argv[1:5]
+GLib.set_prgname(app_id)
+
+import gi
+gi.require_version("Gtk", "4.0")
+from gi.repository import Gtk
+
+
+def save(*_):
+    start, end = text.get_bounds()
+    part = text_path + ".part"
+    with open(part, "w", encoding="utf-8", newline="") as file:
+        file.write(text.get_text(start, end, True))
+    os.replace(part, text_path)
+
+
+def note(kind):
+    with open(events_path, "a") as file:
+        file.write("%s %d\n" % (kind, time.monotonic_ns()))
+
+
+def changed(*_):
+    # Logged first: whoever sees the new text finds its change logged.
+    note("text")
+    save()
+
+
+def announce(*_):
+    with open(ready_path, "w") as file:
+        file.write("ready")
+
+
+loop = GLib.MainLoop()
+window = Gtk.Window(title=app_id + " window")
+window.set_default_size(400, 200)
+view = Gtk.TextView()
+text = view.get_buffer()
+text.connect("changed", changed)
+save()
+window.set_child(view)
+window.connect("close-request", lambda *_: loop.quit())
+window.connect("map", announce)
+window.connect("notify::is-active",
+               lambda *_: note("focus-in" if window.is_active() else "focus-out"))
+window.present()
+view.grab_focus()
+loop.run()
 )";
 
 // argv: text file, ready file, events file. Runs inside a terminal: reads the
@@ -138,7 +202,8 @@ WaylandTargetWindow::WaylandTargetWindow(TestCompositor& compositor, Toolkit too
 WaylandTargetWindow::WaylandTargetWindow(MutterSession&, Toolkit toolkit, std::string appId)
     : m_appId(std::move(appId))
 {
-    if (toolkit != Toolkit::qt && toolkit != Toolkit::gtk && toolkit != Toolkit::gnomeTerminal)
+    if (toolkit != Toolkit::qt && toolkit != Toolkit::gtk && toolkit != Toolkit::gnomeTerminal &&
+        toolkit != Toolkit::qtAccessible && toolkit != Toolkit::gtk4)
         throw std::invalid_argument(std::string("the test mutter runs no ") + toolkitName(toolkit) +
                                     " target");
     start(toolkit, {});
@@ -152,7 +217,8 @@ void WaylandTargetWindow::start(Toolkit toolkit, const std::string& xDisplay)
     const auto textFile = m_folder.path() / "text";
     const auto ready = m_folder.path() / "ready";
     std::vector<std::string> argv;
-    if (toolkit == Toolkit::qt || toolkit == Toolkit::qtOnXwayland) {
+    if (toolkit == Toolkit::qt || toolkit == Toolkit::qtOnXwayland ||
+        toolkit == Toolkit::qtAccessible) {
         argv = {WORDLARK_TARGET_WINDOW,
                 "--class",
                 m_appId,
@@ -166,6 +232,8 @@ void WaylandTargetWindow::start(Toolkit toolkit, const std::string& xDisplay)
                 eventsFile().string()};
         if (toolkit == Toolkit::qtOnXwayland)
             argv.insert(argv.begin(), {"env", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + xDisplay});
+        if (toolkit == Toolkit::qtAccessible)
+            argv.insert(argv.begin(), {"env", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1"});
     } else if (toolkit == Toolkit::alacritty) {
         m_appId = "Alacritty";
         argv = {"alacritty",
@@ -198,6 +266,10 @@ void WaylandTargetWindow::start(Toolkit toolkit, const std::string& xDisplay)
         argv = {"env",           "LANG=C.UTF-8",   "gnome-terminal", "--wait",
                 "--",            "/usr/bin/python3", script.string(), textFile.string(),
                 ready.string(), eventsFile().string()};
+    } else if (toolkit == Toolkit::gtk4) {
+        const auto script = m_folder.write("target.py", gtk4Script);
+        argv = {"python3",      script.string(), textFile.string(),
+                ready.string(), m_appId,         eventsFile().string()};
     } else {
         const auto script = m_folder.write("target.py", gtkScript);
         argv = {"python3",      script.string(), textFile.string(),
@@ -261,6 +333,10 @@ const char* toolkitName(WaylandTargetWindow::Toolkit toolkit)
         return "foot";
     case WaylandTargetWindow::Toolkit::gnomeTerminal:
         return "GNOME Terminal";
+    case WaylandTargetWindow::Toolkit::qtAccessible:
+        return "accessible Qt";
+    case WaylandTargetWindow::Toolkit::gtk4:
+        return "GTK 4";
     case WaylandTargetWindow::Toolkit::qtOnXwayland:
         break;
     }

@@ -26,11 +26,15 @@ public:
     // knows them. GNOME Terminal (app_id "org.gnome.Terminal", on a server of
     // its own) runs a reader that also reports the terminal's focus.
     // qtOnXwayland is the Qt target as an X11 program under XWayland; its
-    // app_id is its class.
-    enum class Toolkit { qt, gtk, alacritty, foot, gnomeTerminal, qtOnXwayland };
+    // app_id is its class. qtAccessible is the Qt target with its
+    // accessibility switched on (as a screen reader does); gtk4 a GTK 4 text
+    // view.
+    enum class Toolkit { qt, gtk, alacritty, foot, gnomeTerminal, qtOnXwayland, qtAccessible, gtk4 };
 
     WaylandTargetWindow(TestCompositor& compositor, Toolkit toolkit, std::string appId);
     // Qt, GTK and GNOME Terminal only: the test mutter runs no XWayland.
+    // Under an AccessibilityBus the GTK windows, and the Qt one with its
+    // accessibility on, report their activation on it.
     WaylandTargetWindow(MutterSession& mutter, Toolkit toolkit, std::string appId);
     WaylandTargetWindow(const WaylandTargetWindow&) = delete;
     WaylandTargetWindow& operator=(const WaylandTargetWindow&) = delete;
@@ -39,8 +43,9 @@ public:
     pid_t pid() const { return m_pid; }
     // The field's whole text now.
     std::string text() const;
-    // The Qt target's event log (see target_window.cpp); the GTK one and
-    // GNOME Terminal log their focus changes only, Alacritty and foot nothing.
+    // The Qt target's event log (see target_window.cpp); the GTK ones log
+    // their focus and text changes, GNOME Terminal its focus changes only,
+    // Alacritty and foot nothing.
     std::filesystem::path eventsFile() const { return m_folder.path() / "events"; }
 
     struct FocusChange {

@@ -2,9 +2,10 @@
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
 #include <QList>
 #include <QVariant>
-#include <optional>
+#include <functional>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 namespace wordlark::gnome {
@@ -14,25 +15,44 @@ namespace {
 const QString serviceName = QStringLiteral("org.gnome.Mutter.RemoteDesktop");
 const QString sessionInterface = QStringLiteral("org.gnome.Mutter.RemoteDesktop.Session");
 
-// Mutter answers in a millisecond; one that takes longer than this is hung,
-// and Wordlark goes on without it rather than freezing the panel.
-constexpr int replyMilliseconds = 500;
+// Nothing waits for mutter's replies, and keys sent together are answered
+// one after the other: a short bound would take a busy mutter for a gone
+// one. D-Bus's own bound (25 s) tells a hung mutter.
+constexpr int replyMilliseconds = -1;
 
-// The reply's arguments, or the error's text.
-struct Reply {
-    std::optional<QList<QVariant>> arguments;
-    QString error;
-};
-
-Reply call(const QDBusConnection& bus, QDBusMessage message)
+QDBusMessage sessionCall(const QString& session, const QString& method)
 {
-    // The service belongs to the running compositor; asking must not start one.
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(serviceName, session, sessionInterface, method);
     message.setAutoStartService(false);
-    const QDBusMessage reply = bus.call(message, QDBus::Block, replyMilliseconds);
-    if (reply.type() == QDBusMessage::ReplyMessage)
-        return {reply.arguments(), {}};
-    return {std::nullopt,
-            reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage()};
+    return message;
+}
+
+// Sends the call and hands its reply to the handler on the context's thread,
+// later; nothing once the context is gone.
+void callAsync(const QDBusConnection& bus, const QDBusMessage& call, QObject* context,
+               std::function<void(const QDBusMessage&)> handler)
+{
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, replyMilliseconds), context);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
+                     [watcher, handler = std::move(handler)] {
+                         watcher->deleteLater();
+                         handler(watcher->reply());
+                     });
+}
+
+// Stops the session without waiting: mutter ends it also when Wordlark's
+// connection closes.
+void stopSession(const QDBusConnection& bus, const QString& session)
+{
+    if (!session.isEmpty() && bus.isConnected())
+        bus.asyncCall(sessionCall(session, QStringLiteral("Stop")), replyMilliseconds);
+}
+
+// The error's text for the user, and its name for the log.
+QString errorText(const QDBusMessage& reply)
+{
+    return reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage();
 }
 
 std::string missingService(const QString& detail)
@@ -44,40 +64,89 @@ std::string missingService(const QString& detail)
 
 } // namespace
 
-MutterRemoteDesktop::MutterRemoteDesktop(QDBusConnection bus) : m_bus(std::move(bus))
+MutterRemoteDesktop::MutterRemoteDesktop(QDBusConnection bus, Log log)
+    : m_bus(std::move(bus)), m_log(std::move(log))
 {
     if (!m_bus.isConnected()) {
+        m_state = State::ended;
         m_problem = missingService(QStringLiteral("no session bus"));
         return;
     }
-    const Reply created =
-        call(m_bus, QDBusMessage::createMethodCall(serviceName, "/org/gnome/Mutter/RemoteDesktop",
-                                                   serviceName, "CreateSession"));
-    if (!created.arguments || created.arguments->isEmpty()) {
-        m_problem = missingService(created.error);
-        return;
-    }
-    m_session = created.arguments->first().value<QDBusObjectPath>().path();
-    const Reply started =
-        call(m_bus, QDBusMessage::createMethodCall(serviceName, m_session, sessionInterface,
-                                                   QStringLiteral("Start")));
-    if (!started.arguments) {
-        m_problem = "GNOME refused to start a remote desktop session, so Wordlark cannot type "
-                    "the paste keystroke (" +
-                    started.error.toStdString() + ").";
-        m_session.clear();
-        return;
-    }
-    // The key a seat without a keyboard loses: Shift alone types nothing anywhere.
-    sendKeysym(XKB_KEY_Shift_L, true);
-    sendKeysym(XKB_KEY_Shift_L, false);
+    // The service belongs to the running compositor; asking must not start one.
+    QDBusMessage create = QDBusMessage::createMethodCall(
+        serviceName, QStringLiteral("/org/gnome/Mutter/RemoteDesktop"), serviceName,
+        QStringLiteral("CreateSession"));
+    create.setAutoStartService(false);
+    m_creation = m_bus.asyncCall(create, replyMilliseconds);
+    auto* watcher = new QDBusPendingCallWatcher(*m_creation, this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        m_creation.reset();
+        sessionCreated(watcher->reply());
+    });
 }
 
 MutterRemoteDesktop::~MutterRemoteDesktop()
 {
-    if (!m_session.isEmpty() && m_bus.isConnected())
-        call(m_bus, QDBusMessage::createMethodCall(serviceName, m_session, sessionInterface,
-                                                   QStringLiteral("Stop")));
+    switch (m_state) {
+    case State::creating: {
+        if (!m_creation)
+            break;
+        // The session mutter is still making would outlive this object: it
+        // is stopped once mutter names it. The watcher goes with the reply.
+        auto* watcher = new QDBusPendingCallWatcher(*m_creation);
+        connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                [watcher, bus = m_bus] {
+                    watcher->deleteLater();
+                    const QDBusMessage reply = watcher->reply();
+                    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+                        stopSession(bus, reply.arguments().first().value<QDBusObjectPath>().path());
+                });
+        break;
+    }
+    case State::starting:
+    case State::started:
+        stopSession(m_bus, m_session);
+        break;
+    case State::ended:
+        break;
+    }
+}
+
+void MutterRemoteDesktop::sessionCreated(const QDBusMessage& reply)
+{
+    if (m_state != State::creating)
+        return;
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+        end(missingService(errorText(reply)), reply);
+        return;
+    }
+    m_session = reply.arguments().first().value<QDBusObjectPath>().path();
+    m_state = State::starting;
+    callAsync(m_bus, sessionCall(m_session, QStringLiteral("Start")), this,
+              [this](const QDBusMessage& started) { sessionStarted(started); });
+}
+
+void MutterRemoteDesktop::sessionStarted(const QDBusMessage& reply)
+{
+    if (m_state != State::starting)
+        return;
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        end("GNOME refused to start a remote desktop session, so Wordlark cannot type the "
+            "paste keystroke (" +
+                errorText(reply).toStdString() + ").",
+            reply);
+        return;
+    }
+    m_state = State::started;
+    // The key a seat without a keyboard loses: Shift alone types nothing
+    // anywhere. Then the keys that waited, in order.
+    send({"NotifyKeyboardKeysym", XKB_KEY_Shift_L, true});
+    send({"NotifyKeyboardKeysym", XKB_KEY_Shift_L, false});
+    const std::vector<Key> waiting = std::move(m_waiting);
+    m_waiting.clear();
+    for (const Key& key : waiting)
+        send(key);
 }
 
 bool MutterRemoteDesktop::sendKeysym(std::uint32_t keysym, bool pressed)
@@ -92,21 +161,43 @@ bool MutterRemoteDesktop::sendKeycode(std::uint32_t evdevCode, bool pressed)
 
 bool MutterRemoteDesktop::notify(const char* method, std::uint32_t key, bool pressed)
 {
-    if (m_session.isEmpty())
-        return false;
-    QDBusMessage message = QDBusMessage::createMethodCall(serviceName, m_session, sessionInterface,
-                                                          QString::fromLatin1(method));
-    message << QVariant::fromValue(key) << pressed;
-    const Reply reply = call(m_bus, message);
-    if (!reply.arguments) {
-        // Mutter ended the session (it restarted, or the user revoked it).
-        m_problem = "GNOME's remote desktop session ended, so Wordlark cannot type the paste "
-                    "keystroke (" +
-                    reply.error.toStdString() + ").";
-        m_session.clear();
-        return false;
+    switch (m_state) {
+    case State::creating:
+    case State::starting:
+        m_waiting.push_back({method, key, pressed});
+        return true;
+    case State::started:
+        send({method, key, pressed});
+        return true;
+    case State::ended:
+        break;
     }
-    return true;
+    return false;
+}
+
+void MutterRemoteDesktop::send(const Key& key)
+{
+    QDBusMessage message = sessionCall(m_session, QString::fromLatin1(key.method));
+    message << QVariant::fromValue(key.key) << key.pressed;
+    callAsync(m_bus, message, this, [this](const QDBusMessage& reply) {
+        // Mutter ended the session (it restarted, or the user revoked it):
+        // the first refusal says so, the keys sent after it fail alike.
+        if (reply.type() != QDBusMessage::ReplyMessage && m_state == State::started)
+            end("GNOME's remote desktop session ended, so Wordlark cannot type the paste "
+                "keystroke (" +
+                    errorText(reply).toStdString() + ").",
+                reply);
+    });
+}
+
+void MutterRemoteDesktop::end(const std::string& problem, const QDBusMessage& reply)
+{
+    if (m_log)
+        m_log("remote desktop session failed: " + reply.errorName().toStdString());
+    m_state = State::ended;
+    m_problem = problem;
+    m_session.clear();
+    m_waiting.clear();
 }
 
 } // namespace wordlark::gnome

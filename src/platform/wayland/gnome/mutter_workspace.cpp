@@ -7,17 +7,16 @@
 
 namespace wordlark::gnome {
 
-MutterWorkspace::MutterWorkspace(std::chrono::milliseconds settleTime)
+MutterWorkspace::MutterWorkspace(std::chrono::milliseconds settleTime, QDBusConnection sessionBus)
+    : m_windowReports(std::move(sessionBus)),
+      m_windowReportsSubscription(
+          m_windowReports.activations().add([this] { windowReportedActive(); }))
 {
     m_settle.setSingleShot(true);
     // A coarse timer may fire 5% early: the settle is a minimum.
     m_settle.setTimerType(Qt::PreciseTimer);
     m_settle.setInterval(settleTime);
-    connect(&m_settle, &QTimer::timeout, this, [this] {
-        m_pending = false;
-        const TargetApplication target = previousWindow();
-        m_activations.notify(target);
-    });
+    connect(&m_settle, &QTimer::timeout, this, &MutterWorkspace::report);
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &MutterWorkspace::focusMoved);
 }
 
@@ -56,6 +55,30 @@ void MutterWorkspace::startSettleOnceReleased()
 {
     if (m_pending && QGuiApplication::focusWindow() == nullptr && !m_settle.isActive())
         m_settle.start();
+}
+
+void MutterWorkspace::windowReportedActive()
+{
+    // Only once asked for the previous window, and while no visible window of
+    // Wordlark's holds the keyboard: a report of Wordlark's own (its
+    // accessibility on) comes after Qt has seen that window take the
+    // keyboard. Qt sees its hidden panel let the keyboard go only after a
+    // round trip to mutter, and the other window's report may come first:
+    // that window has the keyboard all the same. Whichever window reports,
+    // mutter has given it the keyboard: the previous window as a rule, and
+    // the one a paste would reach in any case.
+    const QWindow* focus = QGuiApplication::focusWindow();
+    if (m_pending && (focus == nullptr || !focus->isVisible())) {
+        m_settle.stop();
+        report();
+    }
+}
+
+void MutterWorkspace::report()
+{
+    m_pending = false;
+    const TargetApplication target = previousWindow();
+    m_activations.notify(target);
 }
 
 bool MutterWorkspace::holdsKeyboard(std::uint64_t windowId)

@@ -6,7 +6,7 @@ namespace wordlark::gnome {
 
 bool RemoteDesktopAccessibility::isTrusted(bool)
 {
-    return m_desktop.isStarted();
+    return m_desktop.isUsable();
 }
 
 std::string RemoteDesktopAccessibility::advice()

@@ -34,7 +34,7 @@ void RemoteDesktopKeystroke::sendPaste(PasteChord chord)
 {
     const ChordKeys keys = keysOf(chord);
     // As a real keyboard would: modifiers down, the key, everything released
-    // again, in reverse. A key mutter refuses ends the session: stop there.
+    // again, in reverse. Once mutter has refused a key no other goes.
     std::size_t pressed = 0;
     for (; pressed < keys.modifiers.size(); ++pressed) {
         if (!m_desktop.sendKeysym(keys.modifiers[pressed], true))
