@@ -282,6 +282,10 @@ std::optional<DesktopPlatform::Preparation> DesktopPlatform::prepare()
         // Without Qt's Wayland plugin, XWayland is better than nothing.
         if (qtPlatform.empty())
             qputenv("QT_QPA_PLATFORM", "wayland;xcb");
+        // Where the compositor draws the decorations, Qt needs no OpenGL for
+        // Wordlark's windows; mutter leaves them to Qt, which in Qt 6.4 draws
+        // them only with its OpenGL integration set up.
+        preparation.m_buffers = SharedMemoryBuffers(connection->drawsDecorations());
         preparation.m_wayland = std::move(connection);
         preparation.m_compositor = compositor;
         return preparation;
@@ -305,6 +309,8 @@ std::optional<DesktopPlatform::Preparation> DesktopPlatform::prepare()
 
 std::unique_ptr<DesktopPlatform> DesktopPlatform::install(Preparation preparation)
 {
+    // Before any window is shown, and before any program is started.
+    preparation.m_buffers.settle();
     if (preparation.m_wayland && QGuiApplication::platformName() != QLatin1String("wayland")) {
         std::fputs("wordlark: Qt's Wayland platform is missing (qt6-wayland); running through "
                    "XWayland\n",

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared_memory_buffers.h"
+
 #include <QByteArray>
 #include <memory>
 #include <optional>
@@ -47,6 +49,8 @@ public:
         std::unique_ptr<wayland::WaylandDisplay> m_wayland;
         Compositor m_compositor = Compositor::other;
         bool m_throughXwayland = false;
+        // Qt's Wayland windows kept off OpenGL where nothing needs it.
+        SharedMemoryBuffers m_buffers;
     };
 
     // Before the QApplication exists: picks the ports and Qt's platform for
