@@ -152,7 +152,7 @@ int wordlarkApplicationMain(int argc, char** argv)
     if (!platform)
         return 1;
 
-    wordlark::AppDelegate delegate;
+    wordlark::AppDelegate delegate({.ownTitleBars = platform->windowsDrawOwnTitleBars()});
     wordlark::TrayMenu tray({
         .openPanel = [&delegate] { delegate.showCommandPanel(); },
         .showSettings = [&delegate] { delegate.showSettings(); },

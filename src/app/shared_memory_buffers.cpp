@@ -58,11 +58,12 @@ SharedMemoryBuffers& SharedMemoryBuffers::operator=(SharedMemoryBuffers&& other)
     return *this;
 }
 
-void SharedMemoryBuffers::settle()
+bool SharedMemoryBuffers::settle()
 {
+    const bool wayland = QGuiApplication::platformName() == QLatin1String("wayland");
     if (!m_inEnvironment)
-        return;
-    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+        return wayland && qgetenv(variable) == "none";
+    if (wayland) {
         // Asking whether OpenGL may run on other threads has Qt's Wayland
         // platform set up its buffer integration, reading the variable.
         forwardedHandler = qInstallMessageHandler(dropChoiceWarnings);
@@ -71,6 +72,7 @@ void SharedMemoryBuffers::settle()
     }
     qunsetenv(variable);
     m_inEnvironment = false;
+    return wayland;
 }
 
 } // namespace wordlark

@@ -6,6 +6,7 @@
 // follows it and the programs started get it. Told from outside: the
 // program's memory map, sway's focus, the stand-in's record.
 
+#include "opengl_mappings.h"
 #include "scoped_environment.h"
 #include "temporary_folder.h"
 #include "virtual_test_keyboard.h"
@@ -13,10 +14,8 @@
 #include "wayland_test_main.h"
 #include "wordlark_program.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
-#include <set>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -25,33 +24,6 @@ namespace wordlark::test {
 namespace {
 
 constexpr const char* variable = "QT_WAYLAND_CLIENT_BUFFER_INTEGRATION";
-
-// What OpenGL brings along: Mesa's EGL, its drivers and their LLVM, and Qt's
-// EGL buffer integration.
-std::set<std::string> openGlLibraries(pid_t pid)
-{
-    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
-    std::set<std::string> found;
-    for (std::string line; std::getline(maps, line);) {
-        const auto slash = line.find('/');
-        if (slash == std::string::npos)
-            continue;
-        const std::string file = line.substr(slash);
-        for (const char* mark : {"/libEGL_mesa", "/dri/", "/libLLVM", "/libgbm", "wayland-egl",
-                                 "WaylandEgl"})
-            if (file.find(mark) != std::string::npos)
-                found.insert(file);
-    }
-    return found;
-}
-
-std::string joined(const std::set<std::string>& files)
-{
-    std::string text;
-    for (const auto& file : files)
-        text += "\n  " + file;
-    return text.empty() ? " none" : text;
-}
 
 // The variable's value in an `env` listing; none when it is not there.
 std::optional<std::string> valueIn(const std::string& listing, const std::string& name)
@@ -81,9 +53,9 @@ TEST_P(WaylandSharedMemoryTest, TheFirstPanelLoadsNoOpenGlAndStartedProgramsKeep
     // xdg-open replaced by a stand-in found first on the program's PATH.
     const TemporaryFolder opener;
     const auto record = opener.path() / "environment";
-    const auto script = opener.write("bin/xdg-open", "#!/bin/sh\nenv > '" + record.string() +
-                                                         ".part'\nmv '" + record.string() +
-                                                         ".part' '" + record.string() + "'\n");
+    const auto script =
+        opener.write("bin/xdg-open", "#!/bin/sh\nenv > '" + record.string() + ".part'\nmv '" +
+                                         record.string() + ".part' '" + record.string() + "'\n");
     ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
     const char* path = std::getenv("PATH");
     const ScopedEnvironment searchPath("PATH", (opener.path() / "bin").string() + ":" +
@@ -94,8 +66,9 @@ TEST_P(WaylandSharedMemoryTest, TheFirstPanelLoadsNoOpenGlAndStartedProgramsKeep
 
     ASSERT_EQ(program.run({"--open"}).exitCode, 0);
     ASSERT_TRUE(testSway().waitForFocus("wordlark")) << "focused: " << testSway().focusedAppId();
-    const auto loaded = openGlLibraries(program.process().pid());
-    EXPECT_EQ(!loaded.empty(), row.openGlLoaded) << "OpenGL libraries mapped:" << joined(loaded);
+    const auto loaded = openGlMappings(program.process().pid());
+    EXPECT_EQ(!loaded.empty(), row.openGlLoaded)
+        << "OpenGL libraries mapped:" << listedMappings(loaded);
     keyboard.press("Escape");
     ASSERT_TRUE(waitUntil([] { return testSway().focusedAppId() != "wordlark"; }));
 
@@ -110,7 +83,7 @@ TEST_P(WaylandSharedMemoryTest, TheFirstPanelLoadsNoOpenGlAndStartedProgramsKeep
         << "xdg-open was not started";
     EXPECT_EQ(valueIn(readFile(record), variable), row.childSees);
     // The settings window is a window like the panel.
-    EXPECT_EQ(!openGlLibraries(program.process().pid()).empty(), row.openGlLoaded);
+    EXPECT_EQ(!openGlMappings(program.process().pid()).empty(), row.openGlLoaded);
 }
 
 INSTANTIATE_TEST_SUITE_P(
