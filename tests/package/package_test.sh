@@ -114,7 +114,11 @@ fi
     fail "the application library is not installed in a folder of Wordlark's own"
 without_display() {
     mkdir -p -m 700 "$work/runtime"
-    env -u DISPLAY -u WAYLAND_DISPLAY XDG_SESSION_TYPE= XDG_RUNTIME_DIR="$work/runtime" "$1" 2>&1 || true
+    # Not through env, which takes a path holding "=" for a variable.
+    (
+        unset DISPLAY WAYLAND_DISPLAY
+        XDG_SESSION_TYPE='' XDG_RUNTIME_DIR=$work/runtime "$1" 2>&1
+    ) || true
 }
 [[ $(without_display "$prefix/bin/wordlark") == *"needs an X11 display"* ]] ||
     fail "the installed program does not run the application: $(without_display "$prefix/bin/wordlark")"
