@@ -30,8 +30,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QToolButton>
 #include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -191,7 +191,8 @@ TEST_F(SettingsTest, AnOwnTitleBarNamesTheWindowAndClosesIt)
         SettingsWindowController settings({}, nullptr, titleBar);
         QWidget& shown = *settings.window();
         EXPECT_EQ(shown.windowFlags().testFlag(Qt::FramelessWindowHint), own);
-        auto* bar = shown.findChild<WindowTitleBarView*>();
+        // By name and type: the view has no meta-object of its own.
+        auto* bar = dynamic_cast<WindowTitleBarView*>(shown.findChild<QWidget*>("titleBar"));
         ASSERT_EQ(bar != nullptr, own);
         ASSERT_TRUE(test::showAndActivate(shown));
         QCoreApplication::processEvents();
