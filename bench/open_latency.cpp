@@ -3,9 +3,12 @@
 //   open    from the "open" request written to the instance socket until the
 //           panel holds the keyboard (X11: the input focus; sway, KWin: the
 //           compositor reports the panel's window active; mutter, which
-//           reports nothing: the target says it lost the keyboard); under KWin also
-//           from the shortcut pressed until then, through KWin's global
-//           shortcuts, the desktop portal and its Activated signal;
+//           reports nothing: the target says it lost the keyboard); on X11
+//           under openbox and under sway also from the start of the command
+//           `wordlark --open` (spawned as a compositor's binding runs it)
+//           until then; under KWin also from the shortcut pressed until then,
+//           through KWin's global shortcuts, the desktop portal and its
+//           Activated signal;
 //   Return  from the Return key (XTEST on X11, a virtual keyboard under sway,
 //           mutter's remote desktop service under mutter, fake input under
 //           KWin) until the prompt's text is in a Qt target
@@ -19,8 +22,11 @@
 // (see README).
 //
 //   wordlark_open_latency [runs [desktop...]]
-//       runs: default 30 each, after 3 warm-ups; desktops: x11, sway, mutter,
-//       kwin (default all). With LATENCY_DEBUG set it says why a run failed.
+//     runs      per road, after 3 warm-ups (default 30)
+//     desktops  among x11, sway, mutter and kwin, as arguments or separated
+//               by commas (default all)
+//   With LATENCY_DEBUG set it says why a run failed; WORDLARK_PROGRAM names
+//   another build of wordlark to drive (an earlier one, to compare).
 
 #include "accessibility_bus.h"
 #include "fake_input_test_keyboard.h"
@@ -46,9 +52,11 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <spawn.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -130,6 +138,36 @@ public:
 private:
     int m_descriptor;
     bool m_connected = false;
+};
+
+// Opens the panel as a compositor's binding does: starts `wordlark --open`,
+// which the clock times from its start. Each command is reaped before the
+// next one starts (long done by then) and when the object goes.
+class OpenCommand {
+public:
+    OpenCommand() = default;
+    ~OpenCommand() { reap(); }
+    OpenCommand(const OpenCommand&) = delete;
+    OpenCommand& operator=(const OpenCommand&) = delete;
+
+    bool run()
+    {
+        reap();
+        const std::string program = test::WordlarkProgram::path();
+        char* const arguments[] = {const_cast<char*>(program.c_str()),
+                                   const_cast<char*>("--open"), nullptr};
+        return ::posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, arguments, environ) == 0;
+    }
+
+private:
+    void reap()
+    {
+        if (m_pid > 0)
+            ::waitpid(m_pid, nullptr, 0);
+        m_pid = 0;
+    }
+
+    pid_t m_pid = 0;
 };
 
 // One desktop's way of driving the road.
@@ -221,7 +259,10 @@ struct WindowManager {
     std::vector<std::string> command;
 };
 
-Figures onX11(std::size_t runs, const WindowManager& windowManager)
+// Opened through the socket, and with `byCommand` also by the command.
+std::pair<Figures, std::optional<Figures>> onX11(std::size_t runs,
+                                                 const WindowManager& windowManager,
+                                                 bool byCommand)
 {
     // xfwm4 keeps its settings in xfconf, which needs a session bus.
     test::PrivateSessionBus bus;
@@ -234,7 +275,7 @@ Figures onX11(std::size_t runs, const WindowManager& windowManager)
     wordlark.writePrompt("latency.md", promptText);
     test::TargetWindowProcess target("LatencyTarget");
     if (!wordlark.start())
-        return failed(runs);
+        return {failed(runs), byCommand ? std::optional(failed(runs)) : std::nullopt};
     using Connection = std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)>;
     Connection connection(xcb_connect(nullptr, nullptr), &xcb_disconnect);
     xcb_connection_t* c = connection.get();
@@ -265,7 +306,7 @@ Figures onX11(std::size_t runs, const WindowManager& windowManager)
     };
     // The panel is one window for the program's life: looked up once.
     xcb_window_t panel = XCB_WINDOW_NONE;
-    const Road road{
+    Road road{
         .panelHoldsKeyboard =
             [&] {
                 if (panel == XCB_WINDOW_NONE)
@@ -278,10 +319,16 @@ Figures onX11(std::size_t runs, const WindowManager& windowManager)
         .targetEvents = target.eventsFile(),
         .targetText = [&] { return target.text(); },
     };
-    return measure(wordlark, road, runs);
+    const Figures bySocket = measure(wordlark, road, runs);
+    if (!byCommand)
+        return {bySocket, std::nullopt};
+    OpenCommand command;
+    road.open = [&](test::WordlarkProgram&) { return command.run(); };
+    return {bySocket, measure(wordlark, road, runs)};
 }
 
-Figures onSway(std::size_t runs)
+// Twice: opened through the socket, then by the command.
+std::pair<Figures, Figures> onSway(std::size_t runs)
 {
     test::SwaySession sway({"for_window [app_id=\"wordlark\"] floating enable"});
     test::WordlarkProgram wordlark;
@@ -290,18 +337,18 @@ Figures onSway(std::size_t runs)
     test::WaylandTargetWindow target(sway, test::WaylandTargetWindow::Toolkit::qt,
                                      "latency.target");
     if (!wordlark.start())
-        return failed(runs);
+        return {failed(runs), failed(runs)};
     // What the compositor reports, on a connection of this process's own.
     const auto display = wayland::WaylandDisplay::connect();
     if (!display || !display->isWlroots())
-        return failed(runs);
+        return {failed(runs), failed(runs)};
     wayland::WaylandWorkspace workspace(*display);
     const auto activeIs = [&](const std::string& appId) {
         display->roundtrip();
         const auto front = workspace.frontmostApplication();
         return front && front->windowClass == appId;
     };
-    const Road road{
+    Road road{
         .panelHoldsKeyboard = [&] { return activeIs("wordlark"); },
         .targetHoldsKeyboard = [&] { return activeIs(target.appId()); },
         .type = [&](const std::string& text) { keyboard.type(text); },
@@ -309,7 +356,10 @@ Figures onSway(std::size_t runs)
         .targetEvents = target.eventsFile(),
         .targetText = [&] { return target.text(); },
     };
-    return measure(wordlark, road, runs);
+    const Figures bySocket = measure(wordlark, road, runs);
+    OpenCommand command;
+    road.open = [&](test::WordlarkProgram&) { return command.run(); };
+    return {bySocket, measure(wordlark, road, runs)};
 }
 
 // A connection of this process's own to a bus, for one run: Qt connects its
@@ -406,9 +456,11 @@ void print(const std::string& desktop, const Figures& figures)
 int main(int argc, char** argv)
 {
     const std::size_t runs = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 30;
-    const std::vector<std::string> chosen(argv + std::min(argc, 2), argv + argc);
-    const auto runsOn = [&](const std::string& desktop) {
-        return chosen.empty() || std::find(chosen.begin(), chosen.end(), desktop) != chosen.end();
+    std::string chosen = ",";
+    for (int argument = 2; argument < argc; ++argument)
+        chosen += std::string(argv[argument]) + ",";
+    const auto runsOn = [&chosen](const char* desktop) {
+        return chosen == "," || chosen.find("," + std::string(desktop) + ",") != std::string::npos;
     };
     QCoreApplication application(argc, argv);
     // Window managers that keep new windows from taking the keyboard, beside
@@ -423,12 +475,21 @@ int main(int argc, char** argv)
          {"env", "KWIN_COMPOSE=N", "DBUS_SESSION_BUS_ADDRESS=disabled:", "kwin_x11", "--replace"}},
     };
     std::vector<std::pair<std::string, Figures>> results;
-    if (runsOn("x11"))
-        for (const WindowManager& windowManager : windowManagers)
-            results.emplace_back(std::string("X11 (Xvfb + ") + windowManager.name + ")",
-                                 onX11(runs, windowManager));
-    if (runsOn("sway"))
-        results.emplace_back("sway (headless, native Wayland)", onSway(runs));
+    for (const WindowManager& windowManager : windowManagers) {
+        if (!runsOn("x11"))
+            break;
+        const std::string name = std::string("X11 (Xvfb + ") + windowManager.name + ")";
+        // The command's start beside the socket under one window manager.
+        auto [bySocket, byCommand] = onX11(runs, windowManager, &windowManager == windowManagers);
+        results.emplace_back(name, bySocket);
+        if (byCommand)
+            results.emplace_back(name + ", opened by `wordlark --open`", *byCommand);
+    }
+    if (runsOn("sway")) {
+        const auto [sway, swayCommand] = onSway(runs);
+        results.emplace_back("sway (headless, native Wayland)", sway);
+        results.emplace_back("sway, opened by `wordlark --open`", swayCommand);
+    }
     if (runsOn("mutter"))
         for (const auto toolkit :
              {test::WaylandTargetWindow::Toolkit::qt, test::WaylandTargetWindow::Toolkit::qtAccessible,
@@ -442,7 +503,8 @@ int main(int argc, char** argv)
         results.emplace_back("KWin, opened with the shortcut (portal)", kwinShortcut);
     }
 
-    std::puts("open: the request on the socket until the panel holds the keyboard");
+    std::puts("open: the request on the socket (opened by `wordlark --open`: from the command's\n"
+              "      start; with the shortcut: from its key) until the panel holds the keyboard");
     std::puts("Return: the key until the text is in the target (Qt unless named)");
     std::size_t failures = 0;
     for (const auto& [desktop, figures] : results) {

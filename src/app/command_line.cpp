@@ -4,7 +4,7 @@ namespace wordlark {
 
 CommandLine CommandLine::parse(const std::vector<std::string>& arguments)
 {
-    using Command = SingleInstanceService::Command;
+    using Command = InstanceRequest::Command;
     CommandLine result;
     for (const std::string& option : arguments) {
         CommandLine next;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "single_instance_service.h"
+#include "instance_request.h"
 
 #include <optional>
 #include <string>
@@ -21,7 +21,7 @@ struct CommandLine {
     };
 
     Action action = Action::run;
-    SingleInstanceService::Command command = SingleInstanceService::Command::open;
+    InstanceRequest::Command command = InstanceRequest::Command::open;
     std::string error; // one line, without the program name
 
     static CommandLine parse(const std::vector<std::string>& arguments);

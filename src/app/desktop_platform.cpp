@@ -284,6 +284,11 @@ std::optional<DesktopPlatform::Preparation> DesktopPlatform::prepare()
         // Without Qt's Wayland plugin, XWayland is better than nothing.
         if (qtPlatform.empty())
             qputenv("QT_QPA_PLATFORM", "wayland;xcb");
+        // Qt needs no OpenGL for Wordlark's windows. Where the compositor
+        // does not draw the decorations (mutter), the windows draw their own
+        // title bars: Qt 6.4 draws them only with its OpenGL integration.
+        preparation.m_buffers = SharedMemoryBuffers(true);
+        preparation.m_compositorDrawsDecorations = connection->drawsDecorations();
         preparation.m_wayland = std::move(connection);
         preparation.m_compositor = compositor;
         return preparation;
@@ -307,6 +312,8 @@ std::optional<DesktopPlatform::Preparation> DesktopPlatform::prepare()
 
 std::unique_ptr<DesktopPlatform> DesktopPlatform::install(Preparation preparation)
 {
+    // Before any window is shown, and before any program is started.
+    const bool withoutQtDecorations = preparation.m_buffers.settle();
     if (preparation.m_wayland && QGuiApplication::platformName() != QLatin1String("wayland")) {
         std::fputs("wordlark: Qt's Wayland platform is missing (qt6-wayland); running through "
                    "XWayland\n",
@@ -327,7 +334,10 @@ std::unique_ptr<DesktopPlatform> DesktopPlatform::install(Preparation preparatio
             ports->wayland = std::make_unique<WaylandPortSet>(std::move(preparation.m_wayland));
             ports->installation.emplace(portsOf(*ports->wayland));
         }
-        return std::unique_ptr<DesktopPlatform>(new DesktopPlatform(std::move(ports)));
+        auto platform = std::unique_ptr<DesktopPlatform>(new DesktopPlatform(std::move(ports)));
+        platform->m_ownTitleBars =
+            withoutQtDecorations && !preparation.m_compositorDrawsDecorations;
+        return platform;
     }
     auto display = x11::X11Display::fromQt();
     if (!display) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared_memory_buffers.h"
+
 #include <QByteArray>
 #include <memory>
 #include <optional>
@@ -47,6 +49,9 @@ public:
         std::unique_ptr<wayland::WaylandDisplay> m_wayland;
         Compositor m_compositor = Compositor::other;
         bool m_throughXwayland = false;
+        // Qt's Wayland windows kept off OpenGL.
+        SharedMemoryBuffers m_buffers;
+        bool m_compositorDrawsDecorations = false;
     };
 
     // Before the QApplication exists: picks the ports and Qt's platform for
@@ -64,11 +69,16 @@ public:
     void useActivationToken(const QByteArray& token);
     DesktopPlatform& operator=(const DesktopPlatform&) = delete;
 
+    // Whether Wordlark's windows draw their own title bars: on Wayland
+    // without Qt's decorations, where the compositor draws none either.
+    bool windowsDrawOwnTitleBars() const { return m_ownTitleBars; }
+
 private:
     struct Ports;
     explicit DesktopPlatform(std::unique_ptr<Ports> ports);
 
     std::unique_ptr<Ports> m_ports;
+    bool m_ownTitleBars = false;
 };
 
 } // namespace wordlark

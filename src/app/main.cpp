@@ -1,6 +1,7 @@
 #include "app_controller.h"
 #include "app_delegate.h"
 #include "app_logger.h"
+#include "application_entry.h"
 #include "command_line.h"
 #include "desktop_platform.h"
 #include "gnome_shortcut_binding.h"
@@ -16,37 +17,11 @@
 #include <thread>
 #include <vector>
 
-#ifndef WORDLARK_VERSION
-#define WORDLARK_VERSION "Development"
-#endif
-
 namespace {
 
 using wordlark::CommandLine;
 using Command = wordlark::SingleInstanceService::Command;
 using Request = wordlark::SingleInstanceService::Request;
-
-// Answers what needs no display; none when the program has to go on.
-std::optional<int> answerWithoutDisplay(const CommandLine& commandLine)
-{
-    switch (commandLine.action) {
-    case CommandLine::Action::version:
-        std::printf("Wordlark %s\n", WORDLARK_VERSION);
-        return 0;
-    case CommandLine::Action::help:
-        std::fputs(CommandLine::helpText().c_str(), stdout);
-        return 0;
-    case CommandLine::Action::invalid:
-        std::fprintf(stderr, "wordlark: %s\n", commandLine.error.c_str());
-        return 2;
-    case CommandLine::Action::run:
-    case CommandLine::Action::command:
-    case CommandLine::Action::bindGnomeShortcut:
-    case CommandLine::Action::unbindGnomeShortcut:
-        break;
-    }
-    return std::nullopt;
-}
 
 // The instance that won a race for the lock listens a moment later.
 bool sendWhileStarting(const wordlark::SingleInstanceService& instance, const Request& request)
@@ -116,12 +91,12 @@ void warnWithoutCommandSocket(const std::string& reason)
 
 } // namespace
 
-int main(int argc, char** argv)
+// The resident program's main(), which bin/wordlark runs once it has
+// answered what needs no display and found no Wordlark to take the command.
+int wordlarkApplicationMain(int argc, char** argv)
 {
     const CommandLine commandLine =
         CommandLine::parse(std::vector<std::string>(argv + 1, argv + argc));
-    if (const auto exitCode = answerWithoutDisplay(commandLine))
-        return *exitCode;
     if (commandLine.action == CommandLine::Action::bindGnomeShortcut)
         return wordlark::bindGnomeShortcut(argc, argv);
     if (commandLine.action == CommandLine::Action::unbindGnomeShortcut)
@@ -177,7 +152,7 @@ int main(int argc, char** argv)
     if (!platform)
         return 1;
 
-    wordlark::AppDelegate delegate;
+    wordlark::AppDelegate delegate({.ownTitleBars = platform->windowsDrawOwnTitleBars()});
     wordlark::TrayMenu tray({
         .openPanel = [&delegate] { delegate.showCommandPanel(); },
         .showSettings = [&delegate] { delegate.showSettings(); },

@@ -8,14 +8,18 @@
 
 namespace wordlark {
 
-AppDelegate::AppDelegate()
+AppDelegate::AppDelegate() : AppDelegate(Options{}) {}
+
+AppDelegate::AppDelegate(Options options)
     : m_controller(AppController::create({
           .commandPanel = [](CommandPanelModel& model) -> std::unique_ptr<AppWindow> {
               return std::make_unique<CommandPanelWindow>(model);
           },
-          .settings = [this]() -> std::unique_ptr<AppWindow> {
-              return std::make_unique<SettingsWindowController>(SettingsView::FolderChooser{},
-                                                                &m_controller->hotKeyService());
+          .settings = [this, options]() -> std::unique_ptr<AppWindow> {
+              return std::make_unique<SettingsWindowController>(
+                  SettingsView::FolderChooser{}, &m_controller->hotKeyService(),
+                  options.ownTitleBars ? SettingsWindowController::TitleBar::own
+                                       : SettingsWindowController::TitleBar::desktops);
           },
       }))
 {

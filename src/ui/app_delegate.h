@@ -12,7 +12,13 @@ class SettingsWindowController;
 // rules (AppController) ask for and hands the Qt application's events to it.
 class AppDelegate {
 public:
+    struct Options {
+        // Windows draw their own title bars: nothing else draws one.
+        bool ownTitleBars = false;
+    };
+
     AppDelegate();
+    explicit AppDelegate(Options options);
     ~AppDelegate();
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;

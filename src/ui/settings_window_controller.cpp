@@ -1,5 +1,7 @@
 #include "settings_window_controller.h"
 
+#include "window_title_bar_view.h"
+
 #include <QEvent>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -15,11 +17,7 @@ constexpr QSize smallestSize(560, 390);
 // resize it: its size is fixed at whatever fits.
 class FittedWindow final : public QWidget {
 public:
-    FittedWindow()
-        : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                               Qt::WindowCloseButtonHint)
-    {
-    }
+    explicit FittedWindow(Qt::WindowFlags frame) : QWidget(nullptr, Qt::Window | frame) {}
 
     void fitContent()
     {
@@ -60,15 +58,21 @@ protected:
 } // namespace
 
 SettingsWindowController::SettingsWindowController(SettingsView::FolderChooser chooseFolder,
-                                                   HotKeyService* hotKey)
-    : WidgetWindow(std::make_unique<FittedWindow>()),
+                                                   HotKeyService* hotKey, TitleBar titleBar)
+    : WidgetWindow(std::make_unique<FittedWindow>(
+          titleBar == TitleBar::own
+              ? Qt::FramelessWindowHint
+              : Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)),
       m_view(new SettingsView(std::move(chooseFolder), window(), hotKey))
 {
     window()->setWindowTitle(QStringLiteral("Wordlark Settings"));
     auto* layout = new QVBoxLayout(window());
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     // The window's size is its own business (fitContent), not the layout's.
     layout->setSizeConstraint(QLayout::SetNoConstraint);
+    if (titleBar == TitleBar::own)
+        layout->addWidget(new WindowTitleBarView(window()));
     layout->addWidget(m_view);
     static_cast<FittedWindow*>(window())->fitContent();
 }

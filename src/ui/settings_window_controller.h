@@ -8,11 +8,15 @@ namespace wordlark {
 // Owns the settings window: at least 560 x 390 and as large as its content
 // needs at the application font, not resizable, a close button only, the
 // settings form as its content. Closing hides it; the next request shows it
-// again.
+// again. Where nothing else draws its title bar, it draws its own
+// (TitleBar::own).
 class SettingsWindowController final : public WidgetWindow {
 public:
+    enum class TitleBar { desktops, own };
+
     explicit SettingsWindowController(SettingsView::FolderChooser chooseFolder = {},
-                                      HotKeyService* hotKey = nullptr);
+                                      HotKeyService* hotKey = nullptr,
+                                      TitleBar titleBar = TitleBar::desktops);
 
     SettingsView& view() const { return *m_view; }
 

@@ -1,14 +1,19 @@
 #include "command_line.h"
 #include "desktop_platform.h"
+#include "instance_client.h"
+#include "scoped_environment.h"
+#include "single_instance_service.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <optional>
+#include <unistd.h>
 
 namespace wordlark {
 namespace {
 
 using Action = CommandLine::Action;
-using Command = SingleInstanceService::Command;
+using Command = InstanceRequest::Command;
 using testing::HasSubstr;
 
 struct ValidCase {
@@ -74,14 +79,12 @@ TEST(CommandLineTest, RefusedArgumentsNameTheFirstOneNotUnderstood)
     }
 }
 
-TEST(SingleInstanceRequestTest, TheActivationTokenTravelsWithWhatShowsAWindow)
+TEST(InstanceRequestTest, TheActivationTokenTravelsWithWhatShowsAWindow)
 {
-    using Command = SingleInstanceService::Command;
-    using Request = SingleInstanceService::Request;
-    const QByteArray longest(200, 'k');
+    const std::string longest(200, 'k');
     struct Case {
-        Request request;
-        QByteArray line;
+        InstanceRequest request;
+        std::string line;
     };
     for (const Case& row : {
              Case{{Command::open, {}}, "open\n"},
@@ -89,17 +92,46 @@ TEST(SingleInstanceRequestTest, TheActivationTokenTravelsWithWhatShowsAWindow)
              Case{{Command::settings, "t"}, "settings t\n"},
              Case{{Command::open, longest}, "open " + longest + "\n"},
          }) {
-        SCOPED_TRACE(row.line.toStdString());
-        EXPECT_EQ(SingleInstanceService::requestText(row.request), row.line);
-        EXPECT_EQ(SingleInstanceService::parseRequest(row.line), row.request);
+        SCOPED_TRACE(row.line);
+        EXPECT_EQ(row.request.text(), row.line);
+        EXPECT_EQ(InstanceRequest::parse(row.line), row.request);
     }
     // Nothing that is not a token is sent as one; quit shows no window.
-    for (const QByteArray& token : {QByteArray(201, 'k'), QByteArray("two words"),
-                                    QByteArray("line\nbreak"), QByteArray("caf\xc3\xa9")})
-        EXPECT_EQ(SingleInstanceService::requestText({Command::open, token}), "open\n");
-    EXPECT_EQ(SingleInstanceService::requestText({Command::quit, "t"}), "quit\n");
-    EXPECT_FALSE(SingleInstanceService::parseRequest("open " + QByteArray(201, 'k') + "\n"));
-    EXPECT_FALSE(SingleInstanceService::parseRequest("quit t\n"));
+    for (const std::string& token : {std::string(201, 'k'), std::string("two words"),
+                                     std::string("line\nbreak"), std::string("caf\xc3\xa9")})
+        EXPECT_EQ((InstanceRequest{Command::open, token}.text()), "open\n");
+    EXPECT_EQ((InstanceRequest{Command::quit, "t"}.text()), "quit\n");
+    EXPECT_FALSE(InstanceRequest::parse("open " + std::string(201, 'k') + "\n"));
+    EXPECT_FALSE(InstanceRequest::parse("quit t\n"));
+    EXPECT_FALSE(InstanceRequest::parse("open \n"));
+    EXPECT_FALSE(InstanceRequest::parse("reopen\n"));
+    EXPECT_FALSE(InstanceRequest::parse(""));
+}
+
+// The command and the running instance find the socket by one rule.
+TEST(InstanceSocketPathTest, TheRuntimeFolderElseAPrivateFolderInTheTemporaryOne)
+{
+    const std::string user = std::to_string(::geteuid());
+    struct Case {
+        std::optional<std::string> runtime;
+        std::optional<std::string> temporary;
+        std::string path;
+    };
+    for (const Case& row : {
+             Case{"/run/user/7", "/var/tmp", "/run/user/7/wordlark.socket"},
+             // Only an absolute runtime folder counts.
+             Case{"run/user/7", {}, "/tmp/wordlark-" + user + "/wordlark.socket"},
+             Case{"", {}, "/tmp/wordlark-" + user + "/wordlark.socket"},
+             Case{{}, "", "/tmp/wordlark-" + user + "/wordlark.socket"},
+             Case{{}, "/var/tmp", "/var/tmp/wordlark-" + user + "/wordlark.socket"},
+             Case{{}, "/var//tmp/./x/../", "/var/tmp/wordlark-" + user + "/wordlark.socket"},
+         }) {
+        SCOPED_TRACE(row.runtime.value_or("(unset)") + " " + row.temporary.value_or("(unset)"));
+        const test::ScopedEnvironment runtime("XDG_RUNTIME_DIR", row.runtime);
+        const test::ScopedEnvironment temporary("TMPDIR", row.temporary);
+        EXPECT_EQ(InstanceClient::defaultSocketPath(), row.path);
+        EXPECT_EQ(SingleInstanceService::defaultSocketPath().toStdString(), row.path);
+    }
 }
 
 TEST(DesktopPlatformTest, ThePortsFollowTheUsersChoiceThenWhatTheCompositorOffers)

@@ -9,6 +9,7 @@
 #include "accessibility_bus.h"
 #include "desktop_stand_ins.h"
 #include "mutter_test_main.h"
+#include "opengl_mappings.h"
 #include "private_session_bus.h"
 #include "road_case.h"
 #include "scoped_environment.h"
@@ -172,6 +173,24 @@ TEST(GnomeSessionTest, WithoutTheRemoteDesktopServiceTheRunReportsIt)
     EXPECT_TRUE(program.waitForLogLine("run failed: accessibility not allowed"))
         << testing::PrintToString(program.logLines());
     EXPECT_EQ(target.text(), "");
+}
+
+// Mutter draws no title bars, and Qt draws them only with OpenGL: Wordlark's
+// windows stay on shared memory all the same, the settings window with a
+// title bar of its own. No library of OpenGL's is mapped after the first
+// panel, nor once the settings window has taken the keyboard.
+TEST(GnomeSessionTest, TheWindowsLoadNoOpenGl)
+{
+    WordlarkProgram program;
+    ASSERT_TRUE(program.start());
+    WaylandTargetWindow target(testMutter(), Toolkit::qt, "wordlark.target");
+    ASSERT_TRUE(openPanel(program, target)) << testing::PrintToString(program.logLines());
+    EXPECT_EQ(listedMappings(openGlMappings(program.process().pid())), " none");
+
+    ASSERT_EQ(program.run({"--settings"}).exitCode, 0);
+    ASSERT_TRUE(program.waitForLogLine("show settings"))
+        << testing::PrintToString(program.logLines());
+    EXPECT_EQ(listedMappings(openGlMappings(program.process().pid())), " none");
 }
 
 // GNOME 48 and later: the hot key goes to the desktop portal, which may ask

@@ -2,9 +2,11 @@
 # Installs Wordlark the two ways a user would: `cmake --install` into a
 # temporary prefix, and the .deb that cpack builds through apt-get (which
 # needs root: without root or password-less sudo that part is skipped).
-# Both must hold the desktop files (icons, manual page, AppStream metadata),
-# lintian must find no errors in the .deb, and the installed program must
-# print its version, have its manual page found by man and start on an X server.
+# Both must hold the desktop files (icons, manual page, AppStream metadata)
+# and the program without Qt among its dependencies, which finds the
+# application's private library under any prefix; lintian must find no
+# errors in the .deb, and the installed program must print its version, have
+# its manual page found by man and start on an X server.
 # Building the program alone builds everything installing takes, and the
 # launcher entry names the program whatever characters the prefix holds.
 #
@@ -102,6 +104,24 @@ appstreamcli validate-tree --no-net "$prefix" >"$work/appstream.log" 2>&1 || {
     cat "$work/appstream.log" >&2
     fail "appstreamcli validate-tree rejects the installed metadata"
 }
+# bin/wordlark hands commands to the running Wordlark without Qt: no Qt
+# library among its dependencies. The application is a private library it
+# loads from beside it; without a display, the application says so.
+if readelf -d "$prefix/bin/wordlark" | grep -q 'NEEDED.*libQt'; then
+    fail "bin/wordlark depends on Qt: $(readelf -d "$prefix/bin/wordlark" | grep NEEDED)"
+fi
+[[ -n $(find "$prefix" -path '*/wordlark/libwordlark-application.so') ]] ||
+    fail "the application library is not installed in a folder of Wordlark's own"
+without_display() {
+    mkdir -p -m 700 "$work/runtime"
+    # Not through env, which takes a path holding "=" for a variable.
+    (
+        unset DISPLAY WAYLAND_DISPLAY
+        XDG_SESSION_TYPE='' XDG_RUNTIME_DIR=$work/runtime "$1" 2>&1
+    ) || true
+}
+[[ $(without_display "$prefix/bin/wordlark") == *"needs an X11 display"* ]] ||
+    fail "the installed program does not run the application: $(without_display "$prefix/bin/wordlark")"
 echo "cmake --install: program, launcher entry, icons, manual page and metadata in place"
 
 # --- cmake --install into awkward prefixes ----------------------------------
@@ -152,6 +172,8 @@ for name in "${awkward_names[@]}"; do
         fail "desktop-file-validate rejects the launcher entry under $shown: $remarks"
     fi
     program=$prefix/bin/wordlark
+    [[ $(without_display "$program") == *"needs an X11 display"* ]] ||
+        fail "the program under $shown does not find the application: $(without_display "$program")"
     write_recorder "$program"
     # GLib loads an entry only when it finds the program Exec names, and looks
     # before it expands field codes: with each % still doubled. A stand-in
@@ -196,6 +218,8 @@ for file in bin/wordlark share/applications/wordlark.desktop share/icons/hicolor
     share/doc/wordlark/copyright share/doc/wordlark/changelog.gz; do
     grep -q " \./usr/$file\$" <<<"$contents" || fail "the package has no /usr/$file"
 done
+grep -Eq " \./usr/lib/([^/]+/)?wordlark/libwordlark-application\.so\$" <<<"$contents" ||
+    fail "the package has no application library in a folder of Wordlark's own"
 
 # lintian: errors fail the test; warnings are listed for whoever reads the log.
 lintian_status=0

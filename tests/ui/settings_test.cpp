@@ -17,6 +17,7 @@
 #include "shortcut_recorder_model.h"
 #include "shortcut_store.h"
 #include "temporary_folder.h"
+#include "window_title_bar_view.h"
 #include "x11_hot_key.h"
 #include "x11_key_monitor.h"
 
@@ -30,6 +31,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -175,6 +177,37 @@ TEST_F(SettingsTest, IsAFixedSizeWindowWithOnlyACloseButton)
     EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
     EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
     EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+}
+
+// Where nothing else draws a title bar, the window draws its own: the window's
+// title, following it, and a close button that closes the window like the
+// desktop's would. The controls still fit, and Tab still starts at About.
+TEST_F(SettingsTest, AnOwnTitleBarNamesTheWindowAndClosesIt)
+{
+    using TitleBar = SettingsWindowController::TitleBar;
+    for (const TitleBar titleBar : {TitleBar::desktops, TitleBar::own}) {
+        const bool own = titleBar == TitleBar::own;
+        SCOPED_TRACE(own ? "own title bar" : "the desktop's");
+        SettingsWindowController settings({}, nullptr, titleBar);
+        QWidget& shown = *settings.window();
+        EXPECT_EQ(shown.windowFlags().testFlag(Qt::FramelessWindowHint), own);
+        // By name and type: the view has no meta-object of its own.
+        auto* bar = dynamic_cast<WindowTitleBarView*>(shown.findChild<QWidget*>("titleBar"));
+        ASSERT_EQ(bar != nullptr, own);
+        ASSERT_TRUE(test::showAndActivate(shown));
+        QCoreApplication::processEvents();
+        expectEveryControlInside(shown);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), "aboutButton");
+        if (!own)
+            continue;
+        EXPECT_EQ(bar->title().text(), QStringLiteral("Wordlark Settings"));
+        EXPECT_LE(bar->geometry().bottom(), settings.view().geometry().top());
+        shown.setWindowTitle(QStringLiteral("Renamed"));
+        EXPECT_EQ(bar->title().text(), QStringLiteral("Renamed"));
+        bar->closeButton().click();
+        EXPECT_FALSE(shown.isVisible());
+    }
 }
 
 TEST_F(SettingsTest, EveryControlFitsAtTheDefaultAndALargeFont)

@@ -1,6 +1,8 @@
 #include "single_instance_service.h"
 
 #include "app_logger.h"
+#include "instance_client.h"
+#include "peer_credentials.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -20,45 +22,12 @@ namespace wordlark {
 
 namespace {
 
-constexpr int connectTimeoutMs = 1000;
 // A client that has not sent its line by then is dropped, so that idle
 // connections cannot pile up.
 constexpr int clientTimeoutMs = 2000;
-constexpr qsizetype maximumTokenLength = 200;
 // Connections the kernel keeps waiting while the instance serves others.
 constexpr int pendingConnections = 64;
-// The longest line a client may send; anything longer is not a command.
-constexpr qint64 maximumLineLength = 16 + maximumTokenLength;
-
-bool isToken(const QByteArray& text)
-{
-    if (text.isEmpty() || text.size() > maximumTokenLength)
-        return false;
-    return std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < 0x7f; });
-}
-
-std::optional<SingleInstanceService::Command> commandNamed(const QByteArray& name)
-{
-    using Command = SingleInstanceService::Command;
-    if (name == "open")
-        return Command::open;
-    if (name == "settings")
-        return Command::settings;
-    if (name == "quit")
-        return Command::quit;
-    return std::nullopt;
-}
-
-// Whether the peer of a connected local socket runs as this user.
-bool peerIsThisUser(qintptr descriptor)
-{
-    ucred credentials{};
-    socklen_t length = sizeof credentials;
-    if (::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials,
-                     &length) != 0)
-        return false;
-    return credentials.uid == ::geteuid();
-}
+constexpr qint64 maximumLineLength = InstanceRequest::maximumLineLength;
 
 // A folder only this user can enter: created with mode 0700 when missing,
 // refused when it belongs to someone else or others may enter it.
@@ -107,64 +76,15 @@ SingleInstanceService::ListenResult SingleInstanceService::fail(std::string reas
 
 QString SingleInstanceService::defaultSocketPath()
 {
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(QString::fromLocal8Bit(runtime)))
-        return QString::fromLocal8Bit(runtime) + QStringLiteral("/wordlark.socket");
-    return QDir::tempPath() + QStringLiteral("/wordlark-%1/wordlark.socket").arg(::geteuid());
-}
-
-std::optional<SingleInstanceService::Request>
-SingleInstanceService::parseRequest(const QByteArray& line)
-{
-    const QByteArray text = line.endsWith('\n') ? line.chopped(1) : line;
-    const qsizetype space = text.indexOf(' ');
-    const auto command = commandNamed(space < 0 ? text : text.left(space));
-    if (!command)
-        return std::nullopt;
-    if (space < 0)
-        return Request{.command = *command, .activationToken = {}};
-    // Only what shows a window takes a token, and only a well-formed one.
-    const QByteArray token = text.mid(space + 1);
-    if (*command == Command::quit || !isToken(token))
-        return std::nullopt;
-    return Request{.command = *command, .activationToken = token};
-}
-
-QByteArray SingleInstanceService::requestText(const Request& request)
-{
-    QByteArray text;
-    switch (request.command) {
-    case Command::open:
-        text = "open";
-        break;
-    case Command::settings:
-        text = "settings";
-        break;
-    case Command::quit:
-        text = "quit";
-        break;
-    }
-    if (request.command != Command::quit && isToken(request.activationToken))
-        text += ' ' + request.activationToken;
-    return text + '\n';
+    // One rule for both ends of the socket.
+    return QFile::decodeName(QByteArray::fromStdString(InstanceClient::defaultSocketPath()));
 }
 
 bool SingleInstanceService::sendToRunningInstance(const Request& request) const
 {
-    QLocalSocket socket;
-    socket.connectToServer(m_socketPath);
-    if (!socket.waitForConnected(connectTimeoutMs))
-        return false;
-    // Never hand a command to a socket someone else put there.
-    if (!peerIsThisUser(socket.socketDescriptor()))
-        return false;
-    socket.write(requestText(request));
-    if (!socket.waitForBytesWritten(connectTimeoutMs))
-        return false;
-    socket.disconnectFromServer();
-    if (socket.state() != QLocalSocket::UnconnectedState)
-        socket.waitForDisconnected(connectTimeoutMs);
-    return true;
+    return InstanceClient(QFile::encodeName(m_socketPath).toStdString())
+        .send({.command = request.command,
+               .activationToken = request.activationToken.toStdString()});
 }
 
 SingleInstanceService::ListenResult SingleInstanceService::takeLock()
@@ -313,8 +233,11 @@ void SingleInstanceService::serve(int descriptor)
         const QByteArray line = socket->readLine(maximumLineLength + 1);
         socket->abort();
         socket->deleteLater();
-        if (const auto request = parseRequest(line); request && m_handler)
-            m_handler(*request);
+        const auto request =
+            InstanceRequest::parse(std::string_view(line.constData(), line.size()));
+        if (request && m_handler)
+            m_handler({.command = request->command,
+                       .activationToken = QByteArray::fromStdString(request->activationToken)});
     });
 }
 

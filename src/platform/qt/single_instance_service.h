@@ -1,5 +1,6 @@
 #pragma once
 
+#include "instance_request.h"
 #include "posix_handles.h"
 
 #include <QSocketNotifier>
@@ -15,7 +16,8 @@ namespace wordlark {
 // socket that only its own user can reach; a later start hands it one
 // command ("open", "settings", "quit") and exits. The command may carry the
 // activation token the desktop gave the later start ("open TOKEN"), so that
-// the window it shows may take the keyboard.
+// the window it shows may take the keyboard. The line's text is
+// InstanceRequest's, the client side InstanceClient's (no Qt).
 //
 // The socket keeps listening whatever its clients do: at most
 // maximumClients are served at once (the others wait in the kernel's queue,
@@ -25,7 +27,7 @@ class SingleInstanceService {
 public:
     static constexpr int maximumClients = 16;
 
-    enum class Command { open, settings, quit };
+    using Command = InstanceRequest::Command;
     struct Request {
         Command command = Command::open;
         // Empty for none.
@@ -40,12 +42,12 @@ public:
     SingleInstanceService(const SingleInstanceService&) = delete;
     SingleInstanceService& operator=(const SingleInstanceService&) = delete;
 
-    // $XDG_RUNTIME_DIR/wordlark.socket, else a private folder of this user
-    // under the temporary directory.
+    // InstanceClient::defaultSocketPath(): $XDG_RUNTIME_DIR/wordlark.socket,
+    // else a private folder of this user under the temporary directory.
     static QString defaultSocketPath();
 
-    // Hands the command to a running instance; false when none answers.
-    // Needs no QCoreApplication.
+    // Hands the command to a running instance through InstanceClient; false
+    // when none answers. Needs no QCoreApplication.
     bool sendToRunningInstance(const Request& request) const;
 
     enum class ListenResult {
@@ -63,12 +65,6 @@ public:
     ListenResult listen(RequestHandler handler);
     // Why the last takeLock() or listen() failed, for the user.
     const std::string& failure() const { return m_failure; }
-
-    // None for anything but a command, optionally followed (open, settings)
-    // by one space and a token of 1 to 200 printable ASCII characters. A
-    // token that is not that is left out of the text.
-    static std::optional<Request> parseRequest(const QByteArray& line);
-    static QByteArray requestText(const Request& request);
 
 private:
     ListenResult fail(std::string reason);

@@ -105,6 +105,8 @@ void WaylandDisplay::bindGlobal(wl_registry* registry, std::uint32_t name,
         m_kwinProtocols = true;
     if (interface == "gtk_shell1")
         m_gtkShell = true;
+    if (interface == "zxdg_decoration_manager_v1")
+        m_serverDecorations = true;
     if (interface == wl_seat_interface.name && !m_seat)
         m_seat.reset(static_cast<wl_seat*>(bind(&wl_seat_interface, seatVersion)));
     else if (interface == zwlr_foreign_toplevel_manager_v1_interface.name && !m_toplevelManager)

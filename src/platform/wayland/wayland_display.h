@@ -51,6 +51,9 @@ public:
     bool isKwin() const { return m_fakeInput || m_kwinProtocols; }
     // Mutter (GNOME): the GTK shell protocol, which no other compositor offers.
     bool isMutter() const { return m_gtkShell; }
+    // Whether the compositor draws windows' decorations when asked to
+    // (xdg-decoration), as sway and KWin do and mutter does not.
+    bool drawsDecorations() const { return m_serverDecorations; }
 
     // Sends what the ports asked for; call after each request that matters now.
     void flush();
@@ -97,6 +100,7 @@ private:
     bool m_broken = false;
     bool m_kwinProtocols = false;
     bool m_gtkShell = false;
+    bool m_serverDecorations = false;
 };
 
 } // namespace wordlark::wayland
