@@ -70,7 +70,6 @@ TEST_F(KdeFakeInputKeystrokeTest, TheChordPastesUnderEitherLayout)
         ASSERT_TRUE(waitUntil([&] { return target.text().empty(); })) << name;
         ASSERT_TRUE(testKwin().setLayout(layout)) << name;
         keystroke.sendPaste(chord);
-        // The chord goes from the event loop, a moment later.
         EXPECT_TRUE(waitUntil([&] {
             QCoreApplication::processEvents();
             return target.text() == text;

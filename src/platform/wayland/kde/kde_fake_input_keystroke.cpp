@@ -3,8 +3,6 @@
 #include "paste_key.h"
 #include "wayland_display.h"
 
-#include <QTimer>
-#include <chrono>
 #include <linux/input-event-codes.h>
 #include <vector>
 
@@ -14,7 +12,6 @@ namespace {
 
 // evdev numbers key codes from 0, xkbcommon from 8.
 constexpr std::uint32_t evdevOffset = 8;
-constexpr std::chrono::milliseconds keyboardSettle{40};
 
 } // namespace
 
@@ -53,11 +50,10 @@ void KdeFakeInputKeystroke::sendPaste(PasteChord chord)
         keys = {KEY_LEFTSHIFT, KEY_INSERT};
         break;
     }
-    // KWin reports a window active a few milliseconds before it gives it the
-    // keyboard: a chord sent at once was lost now and then (it left 4-7 ms
-    // before the target had the keyboard).
-    QTimer::singleShot(keyboardSettle, Qt::PreciseTimer, &m_pending,
-                       [this, keys] { sendKeys(keys); });
+    // Sent at once: the paste comes on KWin's report that the target is
+    // active, which KWin sends as it gives the target the keyboard and the
+    // clipboard's offer, and it handles these keys after that.
+    sendKeys(keys);
 }
 
 void KdeFakeInputKeystroke::sendKeys(const std::vector<std::uint32_t>& keys)

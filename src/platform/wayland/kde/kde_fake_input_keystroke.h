@@ -6,7 +6,6 @@
 #include "layout_keymap.h"
 
 #include <QDBusConnection>
-#include <QObject>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -47,8 +46,6 @@ private:
     // The keymap of the layouts last seen, compiled once for them.
     std::string m_keymapLayouts;
     std::unique_ptr<xkb::LayoutKeymap> m_keymap;
-    // Receives the delayed chord; one still waiting goes with it.
-    QObject m_pending;
 };
 
 } // namespace wordlark::wayland

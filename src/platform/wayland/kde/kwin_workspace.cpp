@@ -121,7 +121,12 @@ std::optional<TargetApplication> KwinWorkspace::frontmostApplication()
 
 bool KwinWorkspace::isActive(const TargetApplication& target)
 {
-    return m_activeId == target.windowId;
+    // KWin's reports come over the session bus, and under load they trail
+    // what Qt hears on its Wayland connection by some hundred milliseconds:
+    // while one of Wordlark's windows holds the keyboard, no target is
+    // active, whatever the last report said. Keys sent on a stale report
+    // went to the panel.
+    return QGuiApplication::focusWindow() == nullptr && m_activeId == target.windowId;
 }
 
 bool KwinWorkspace::isOpen(const TargetApplication& target)
