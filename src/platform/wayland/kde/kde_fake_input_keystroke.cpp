@@ -15,8 +15,8 @@ constexpr std::uint32_t evdevOffset = 8;
 
 } // namespace
 
-KdeFakeInputKeystroke::KdeFakeInputKeystroke(WaylandDisplay& display, QDBusConnection bus)
-    : m_display(display), m_layouts(std::move(bus)), m_keyboard(FakeInputKeyboard::create(display))
+KdeFakeInputKeystroke::KdeFakeInputKeystroke(WaylandDisplay& display, KdeKeyboardLayouts& layouts)
+    : m_display(display), m_layouts(layouts), m_keyboard(FakeInputKeyboard::create(display))
 {
 }
 
@@ -33,6 +33,18 @@ void KdeFakeInputKeystroke::sendPaste(PasteChord chord)
 {
     if (!m_keyboard)
         return;
+    // The panel puts the user's layout back as it goes, without waiting:
+    // KWin types the keys with the layout active when it handles them, and
+    // the key for v is the one of that layout. Otherwise the keys go at
+    // once: the paste comes on KWin's report that the target is active,
+    // which KWin sends as it gives the target the keyboard and the
+    // clipboard's offer, and it handles these keys after that.
+    m_waitingChord.reset();
+    m_waitingChord = m_layouts.whenSwitched([this, chord] { sendChord(chord); });
+}
+
+void KdeFakeInputKeystroke::sendChord(PasteChord chord)
+{
     const auto v = keyForV();
     if (!v)
         chord = PasteChord::shiftInsert;
@@ -50,14 +62,6 @@ void KdeFakeInputKeystroke::sendPaste(PasteChord chord)
         keys = {KEY_LEFTSHIFT, KEY_INSERT};
         break;
     }
-    // Sent at once: the paste comes on KWin's report that the target is
-    // active, which KWin sends as it gives the target the keyboard and the
-    // clipboard's offer, and it handles these keys after that.
-    sendKeys(keys);
-}
-
-void KdeFakeInputKeystroke::sendKeys(const std::vector<std::uint32_t>& keys)
-{
     for (const std::uint32_t key : keys)
         m_keyboard->key(key, true);
     for (auto key = keys.rbegin(); key != keys.rend(); ++key)
@@ -67,7 +71,7 @@ void KdeFakeInputKeystroke::sendKeys(const std::vector<std::uint32_t>& keys)
 
 std::optional<std::uint32_t> KdeFakeInputKeystroke::keyForV()
 {
-    const auto layouts = m_layouts.layouts();
+    const auto& layouts = m_layouts.layouts();
     // KWin offers no layouts over D-Bus while it has a single one: its
     // layout is unknown here, and most type v at the V position.
     if (!layouts || layouts->empty())
