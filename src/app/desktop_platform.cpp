@@ -132,9 +132,10 @@ struct WaylandPortSet {
 
 struct KwinPortSet {
     explicit KwinPortSet(std::unique_ptr<wayland::WaylandDisplay> waylandDisplay)
-        : display(std::move(waylandDisplay)), workspace(bus), keystroke(*display, bus),
+        : display(std::move(waylandDisplay)), workspace(bus), kdeLayouts(bus),
+          keystroke(*display, kdeLayouts),
           accessibility(keystroke, QCoreApplication::applicationFilePath().toStdString()),
-          layouts(bus), hotKey(bus)
+          layouts(kdeLayouts), hotKey(bus)
     {
     }
 
@@ -144,6 +145,9 @@ struct KwinPortSet {
     QtPreferences preferences;
     QtClipboard clipboard;
     wayland::KwinWorkspace workspace;
+    // KWin's layouts as it last told them: the keystroke's key for v, and the
+    // input sources.
+    wayland::KdeKeyboardLayouts kdeLayouts;
     wayland::KdeFakeInputKeystroke keystroke;
     wayland::KdeAccessibility accessibility;
     QtMainQueue mainQueue;

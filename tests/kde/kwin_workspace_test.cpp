@@ -1,14 +1,18 @@
 // The windows as KWin reports them to Wordlark's script, against a real
 // headless KWin: which one is active, activation of another, closed windows,
-// and reports from anyone but KWin ignored.
+// reports from anyone but KWin ignored, and a script KWin does not load.
 
 #include "event_loop.h"
+#include "fake_platform.h"
 #include "kde_test_main.h"
 #include "kwin_workspace.h"
+#include "platform.h"
 #include "target_application_printer.h"
 #include "wayland_target_window.h"
 
 #include <QDBusConnection>
+#include <algorithm>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <optional>
 #include <vector>
@@ -28,7 +32,7 @@ std::optional<std::string> frontmostClass(KwinWorkspace& workspace)
 TEST(KwinWorkspaceTest, ReportsActivatesAndForgetsWindows)
 {
     KwinWorkspace workspace(QDBusConnection::sessionBus());
-    ASSERT_TRUE(workspace.reportsActivations());
+    ASSERT_TRUE(spinUntil([&] { return workspace.reportsActivations(); }));
     std::vector<std::string> reported;
     const auto subscription =
         workspace.activations().add([&](const TargetApplication& application) {
@@ -73,6 +77,27 @@ TEST(KwinWorkspaceTest, IgnoresReportsFromOtherPrograms)
     ASSERT_EQ(answer.exitCode, 0) << answer.output;
     spinFor(std::chrono::milliseconds(50));
     EXPECT_EQ(frontmostClass(workspace), "wordlark.real");
+}
+
+// The script is loaded without waiting: a KWin that does not answer leaves
+// Wordlark reporting nothing, with the reason in the log.
+TEST(KwinWorkspaceTest, AScriptKwinDoesNotLoadIsLogged)
+{
+    FakePlatform platform;
+    platform.enableLogging();
+    const Platform::Installation logging{PlatformPorts{.preferences = &platform.preferences}};
+    testKwin().setFrozen(true);
+    const auto start = std::chrono::steady_clock::now();
+    KwinWorkspace workspace(QDBusConnection::sessionBus());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    const std::string failure = "KWin script not loaded: org.freedesktop.DBus.Error.NoReply";
+    const bool logged = spinUntil([&] {
+        const auto lines = platform.logLines();
+        return std::find(lines.begin(), lines.end(), failure) != lines.end();
+    });
+    testKwin().setFrozen(false);
+    EXPECT_TRUE(logged) << testing::PrintToString(platform.logLines());
+    EXPECT_FALSE(workspace.reportsActivations());
 }
 
 } // namespace

@@ -200,6 +200,15 @@ bool KwinSession::setLayout(std::uint32_t layout)
     return reply.exitCode == 0 && reply.output.find("true") != std::string::npos;
 }
 
+bool KwinSession::setLayouts(const std::string& layouts, const std::string& variants)
+{
+    m_runtimeFolder.write("config/kxkbrc", "[Layout]\nLayoutList=" + layouts +
+                                               "\nVariantList=" + variants + "\nUse=true\n");
+    return runCommand({"dbus-send", "--session", "--type=signal", "/Layouts",
+                       "org.kde.keyboard.reloadConfig"})
+               .exitCode == 0;
+}
+
 void KwinSession::setFrozen(bool frozen)
 {
     // The shell and setpriv exec KWin: the process is KWin itself.

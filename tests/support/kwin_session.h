@@ -60,6 +60,10 @@ public:
     std::optional<std::uint32_t> activeLayout();
     // Switches KWin's layout over D-Bus; whether KWin did.
     bool setLayout(std::uint32_t layout);
+    // Writes KWin's list of layouts as the keyboard settings do ("us,ru";
+    // variants "" or ",dvorak") and tells KWin to read it again; whether the
+    // signal went out. KWin drops its layouts service while it has one layout.
+    bool setLayouts(const std::string& layouts, const std::string& variants = "");
     // Stops KWin (SIGSTOP) or lets it go on, as a hung KWin for its clients.
     void setFrozen(bool frozen);
 

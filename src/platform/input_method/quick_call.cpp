@@ -7,8 +7,6 @@ namespace wordlark::input_method {
 
 namespace {
 
-constexpr int quickReplyMilliseconds = 150;
-
 // A framework that is not running is not started by a question to it.
 QDBusMessage withoutAutoStart(const QDBusMessage& call)
 {
@@ -47,17 +45,6 @@ void callWithoutWaiting(const QDBusConnection& bus, const QDBusMessage& call)
     if (!bus.isConnected())
         return;
     bus.send(withoutAutoStart(call));
-}
-
-Reply callQuickly(const QDBusConnection& bus, const QDBusMessage& call)
-{
-    if (!bus.isConnected())
-        return std::nullopt;
-    const QDBusMessage reply =
-        bus.call(withoutAutoStart(call), QDBus::Block, quickReplyMilliseconds);
-    if (reply.type() != QDBusMessage::ReplyMessage)
-        return std::nullopt;
-    return reply.arguments();
 }
 
 } // namespace wordlark::input_method

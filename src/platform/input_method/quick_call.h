@@ -30,8 +30,4 @@ void callAsync(const QDBusConnection& bus, const QDBusMessage& call, QObject* co
 // Sends a call whose reply nobody waits for.
 void callWithoutWaiting(const QDBusConnection& bus, const QDBusMessage& call);
 
-// Calls a method and waits at most 150 ms; the reply's arguments, or none for
-// an error or no answer in time.
-Reply callQuickly(const QDBusConnection& bus, const QDBusMessage& call);
-
 } // namespace wordlark::input_method

@@ -14,12 +14,19 @@ namespace {
 
 // evdev numbers key codes from 0, xkbcommon from 8.
 constexpr std::uint32_t evdevOffset = 8;
+// KWin's report that the target is active does not always come after KWin has
+// given it the keyboard and the clipboard's offer: with the keys sent on the
+// report itself (and reports that trail the panel's own keyboard focus
+// discarded), tests/kde/kde_road_test lost 3 of 20 pastes into Qt and GTK
+// windows under load and 1 of 60 without (the target had the keyboard and
+// never read the clipboard). 40 ms held in every run; bench/open_latency
+// measures what it costs from Return until the text is in the target.
 constexpr std::chrono::milliseconds keyboardSettle{40};
 
 } // namespace
 
-KdeFakeInputKeystroke::KdeFakeInputKeystroke(WaylandDisplay& display, QDBusConnection bus)
-    : m_display(display), m_layouts(std::move(bus)), m_keyboard(FakeInputKeyboard::create(display))
+KdeFakeInputKeystroke::KdeFakeInputKeystroke(WaylandDisplay& display, KdeKeyboardLayouts& layouts)
+    : m_display(display), m_layouts(layouts), m_keyboard(FakeInputKeyboard::create(display))
 {
 }
 
@@ -36,6 +43,18 @@ void KdeFakeInputKeystroke::sendPaste(PasteChord chord)
 {
     if (!m_keyboard)
         return;
+    // The panel puts the user's layout back as it goes, without waiting:
+    // KWin types the keys with the layout active when it handles them, and
+    // the key for v is the one of that layout.
+    m_waitingChord.reset();
+    m_waitingChord = m_layouts.whenSwitched([this, chord] {
+        QTimer::singleShot(keyboardSettle, Qt::PreciseTimer, &m_pending,
+                           [this, chord] { sendChord(chord); });
+    });
+}
+
+void KdeFakeInputKeystroke::sendChord(PasteChord chord)
+{
     const auto v = keyForV();
     if (!v)
         chord = PasteChord::shiftInsert;
@@ -53,15 +72,6 @@ void KdeFakeInputKeystroke::sendPaste(PasteChord chord)
         keys = {KEY_LEFTSHIFT, KEY_INSERT};
         break;
     }
-    // KWin reports a window active a few milliseconds before it gives it the
-    // keyboard: a chord sent at once was lost now and then (it left 4-7 ms
-    // before the target had the keyboard).
-    QTimer::singleShot(keyboardSettle, Qt::PreciseTimer, &m_pending,
-                       [this, keys] { sendKeys(keys); });
-}
-
-void KdeFakeInputKeystroke::sendKeys(const std::vector<std::uint32_t>& keys)
-{
     for (const std::uint32_t key : keys)
         m_keyboard->key(key, true);
     for (auto key = keys.rbegin(); key != keys.rend(); ++key)
@@ -71,7 +81,7 @@ void KdeFakeInputKeystroke::sendKeys(const std::vector<std::uint32_t>& keys)
 
 std::optional<std::uint32_t> KdeFakeInputKeystroke::keyForV()
 {
-    const auto layouts = m_layouts.layouts();
+    const auto& layouts = m_layouts.layouts();
     // KWin offers no layouts over D-Bus while it has a single one: its
     // layout is unknown here, and most type v at the V position.
     if (!layouts || layouts->empty())

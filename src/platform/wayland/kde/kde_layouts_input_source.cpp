@@ -2,11 +2,11 @@
 
 namespace wordlark::wayland {
 
-KdeLayoutsInputSource::KdeLayoutsInputSource(QDBusConnection bus) : m_layouts(std::move(bus)) {}
+KdeLayoutsInputSource::KdeLayoutsInputSource(KdeKeyboardLayouts& layouts) : m_layouts(layouts) {}
 
 std::optional<InputSourcePort::SourceId> KdeLayoutsInputSource::currentSource()
 {
-    const auto all = m_layouts.layouts();
+    const auto& all = m_layouts.layouts();
     if (!all)
         return std::nullopt;
     const auto active = m_layouts.activeLayout();
@@ -18,7 +18,7 @@ std::optional<InputSourcePort::SourceId> KdeLayoutsInputSource::currentSource()
 std::vector<InputSourcePort::SourceId> KdeLayoutsInputSource::enabledSources()
 {
     std::vector<SourceId> sources;
-    if (const auto all = m_layouts.layouts()) {
+    if (const auto& all = m_layouts.layouts()) {
         for (std::uint32_t index = 0; index < all->size(); ++index)
             sources.push_back(idOf(index, (*all)[index]));
     }
@@ -27,7 +27,7 @@ std::vector<InputSourcePort::SourceId> KdeLayoutsInputSource::enabledSources()
 
 bool KdeLayoutsInputSource::isAsciiCapable(const SourceId& source)
 {
-    const auto all = m_layouts.layouts();
+    const auto& all = m_layouts.layouts();
     if (!all)
         return false;
     const auto index = indexOf(source, *all);
@@ -36,13 +36,13 @@ bool KdeLayoutsInputSource::isAsciiCapable(const SourceId& source)
 
 bool KdeLayoutsInputSource::isSelectCapable(const SourceId& source)
 {
-    const auto all = m_layouts.layouts();
+    const auto& all = m_layouts.layouts();
     return all && indexOf(source, *all).has_value();
 }
 
 void KdeLayoutsInputSource::select(const SourceId& source)
 {
-    const auto all = m_layouts.layouts();
+    const auto& all = m_layouts.layouts();
     if (!all)
         return;
     const auto index = indexOf(source, *all);

@@ -4,7 +4,6 @@
 #include "latin_layouts.h"
 #include "synchronous_input_source.h"
 
-#include <QDBusConnection>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,15 +11,15 @@
 
 namespace wordlark::wayland {
 
-// Input sources under KWin: its keyboard layouts, read and switched over
-// D-Bus (org.kde.keyboard, /Layouts). A source id names a layout by position
-// and XKB name ("1:ru", "2:fr(azerty)"), so that an id saved before the
-// layouts changed selects nothing when its layout is gone or moved. Every
-// call waits briefly: a KWin that does not answer in time leaves the
-// keyboard as it is.
+// Input sources under KWin: its keyboard layouts as KdeKeyboardLayouts keeps
+// them, answered at once from what KWin last told, switched without waiting.
+// A source id names a layout by position and XKB name ("1:ru",
+// "2:fr(azerty)"), so that an id saved before the layouts changed selects
+// nothing when its layout is gone or moved. Before KWin has told its layouts
+// (or when it does not answer) there are none, and nothing is switched.
 class KdeLayoutsInputSource final : public SynchronousInputSource {
 public:
-    explicit KdeLayoutsInputSource(QDBusConnection bus);
+    explicit KdeLayoutsInputSource(KdeKeyboardLayouts& layouts);
 
     std::optional<SourceId> currentSource() override;
     std::vector<SourceId> enabledSources() override;
@@ -37,7 +36,7 @@ private:
     static std::optional<std::uint32_t> indexOf(const SourceId& source,
                                                 const std::vector<Layout>& layouts);
 
-    KdeKeyboardLayouts m_layouts;
+    KdeKeyboardLayouts& m_layouts;
     xkb::LatinLayouts m_latinLayouts;
 };
 

@@ -1,6 +1,7 @@
 #include "kwin_scripting.h"
 
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -9,7 +10,7 @@ namespace wordlark::wayland {
 
 namespace {
 
-// KWin answers at once; one that does not is not waited for long.
+// KWin answers at once; the bound only ends the wait on a hung KWin.
 constexpr int replyMilliseconds = 1000;
 
 QDBusMessage scriptingCall(const QString& method, const QList<QVariant>& arguments)
@@ -45,23 +46,43 @@ KwinScripting::~KwinScripting()
         m_bus.send(scriptingCall("unloadScript", {name}));
 }
 
-bool KwinScripting::run(const QString& name, const QString& source)
+void KwinScripting::load(const QString& name, const QString& source,
+                         std::function<void(const std::optional<QString>& failure)> done)
 {
     const QString file = writeScript(name, source);
-    if (file.isEmpty() || !m_bus.isConnected())
-        return false;
-    m_bus.call(scriptingCall("unloadScript", {name}), QDBus::Block, replyMilliseconds);
-    const QDBusMessage loaded =
-        m_bus.call(scriptingCall("loadScript", {file, name}), QDBus::Block, replyMilliseconds);
-    // KWin answers -1 for a script it did not load.
-    if (loaded.type() != QDBusMessage::ReplyMessage || loaded.arguments().isEmpty() ||
-        loaded.arguments().first().toInt() < 0)
-        return false;
+    if (file.isEmpty()) {
+        done(QStringLiteral("the script could not be written"));
+        return;
+    }
+    if (!m_bus.isConnected()) {
+        done(QStringLiteral("no session bus"));
+        return;
+    }
+    // KWin handles the calls in order: the older script goes before the new
+    // one is loaded under its name, and start runs it.
+    m_bus.send(scriptingCall("unloadScript", {name}));
+    // Unloaded at the end even when KWin has not answered: a hung KWin may
+    // load it yet.
     if (!m_loaded.contains(name))
         m_loaded.append(name);
-    const QDBusMessage started =
-        m_bus.call(scriptingCall("start", {}), QDBus::Block, replyMilliseconds);
-    return started.type() == QDBusMessage::ReplyMessage;
+    ask(scriptingCall("loadScript", {file, name}),
+        [this, done = std::move(done)](const QDBusMessage& loaded) {
+            if (loaded.type() != QDBusMessage::ReplyMessage) {
+                done(loaded.errorName());
+                return;
+            }
+            // KWin answers -1 for a script it did not load.
+            if (loaded.arguments().isEmpty() || loaded.arguments().first().toInt() < 0) {
+                done(QStringLiteral("KWin refused the script"));
+                return;
+            }
+            ask(scriptingCall("start", {}), [done](const QDBusMessage& started) {
+                if (started.type() != QDBusMessage::ReplyMessage)
+                    done(started.errorName());
+                else
+                    done(std::nullopt);
+            });
+        });
 }
 
 void KwinScripting::runWithoutWaiting(const QString& name, const QString& source)
@@ -76,6 +97,17 @@ void KwinScripting::runWithoutWaiting(const QString& name, const QString& source
     m_bus.send(scriptingCall("start", {}));
     if (!m_loaded.contains(name))
         m_loaded.append(name);
+}
+
+void KwinScripting::ask(const QDBusMessage& call,
+                        std::function<void(const QDBusMessage&)> handler)
+{
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, replyMilliseconds), &m_calls);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &m_calls,
+                     [watcher, handler = std::move(handler)] {
+                         watcher->deleteLater();
+                         handler(watcher->reply());
+                     });
 }
 
 QString KwinScripting::writeScript(const QString& name, const QString& source)

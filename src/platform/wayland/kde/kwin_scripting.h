@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusMessage>
+#include <QObject>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
+#include <optional>
 
 namespace wordlark::wayland {
 
@@ -18,19 +22,25 @@ public:
     KwinScripting(const KwinScripting&) = delete;
     KwinScripting& operator=(const KwinScripting&) = delete;
 
-    // Loads and starts a script, waiting for KWin's answers; whether KWin
-    // took it.
-    bool run(const QString& name, const QString& source);
+    // Loads and starts a script without waiting, and calls back on the main
+    // thread with none once KWin runs it, or with why it does not (the name
+    // of a D-Bus error, or KWin's refusal); nothing once this object is gone.
+    void load(const QString& name, const QString& source,
+              std::function<void(const std::optional<QString>& failure)> done);
     // The same without waiting, for a short script run again and again.
     void runWithoutWaiting(const QString& name, const QString& source);
 
 private:
     // The file with the script's source; empty when it could not be written.
     QString writeScript(const QString& name, const QString& source);
+    // Sends a call and hands its reply (or error) to the handler later.
+    void ask(const QDBusMessage& call, std::function<void(const QDBusMessage&)> handler);
 
     QDBusConnection m_bus;
     QTemporaryDir m_folder;
     QStringList m_loaded;
+    // The context of the replies awaited: they go with it.
+    QObject m_calls;
 };
 
 } // namespace wordlark::wayland

@@ -1,5 +1,7 @@
 #include "kwin_workspace.h"
 
+#include "app_logger.h"
+
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QGuiApplication>
@@ -99,11 +101,18 @@ KwinWorkspace::KwinWorkspace(QDBusConnection bus) : m_bus(std::move(bus)), m_scr
     if (m_kwinOwner.isEmpty() ||
         !m_bus.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots))
         return;
-    m_reporting = m_scripting.run(
-        reportingScriptName,
-        (QString::fromLatin1(activateFunction) + QString::fromLatin1(reportingScript))
-            .arg(m_bus.baseService(), objectPath, QString::fromLatin1(interfaceName()),
-                 QString::number(QCoreApplication::applicationPid())));
+    // Nothing is reported until KWin runs the script.
+    m_scripting.load(reportingScriptName,
+                     (QString::fromLatin1(activateFunction) + QString::fromLatin1(reportingScript))
+                         .arg(m_bus.baseService(), objectPath, QString::fromLatin1(interfaceName()),
+                              QString::number(QCoreApplication::applicationPid())),
+                     [this](const std::optional<QString>& failure) {
+                         if (failure)
+                             AppLogger::shared().log("KWin script not loaded: " +
+                                                     failure->toStdString());
+                         else
+                             m_reporting = true;
+                     });
 }
 
 KwinWorkspace::~KwinWorkspace()
@@ -121,7 +130,12 @@ std::optional<TargetApplication> KwinWorkspace::frontmostApplication()
 
 bool KwinWorkspace::isActive(const TargetApplication& target)
 {
-    return m_activeId == target.windowId;
+    // KWin's reports come over the session bus, and under load they trail
+    // what Qt hears on its Wayland connection by some hundred milliseconds:
+    // while one of Wordlark's windows holds the keyboard, no target is
+    // active, whatever the last report said. Keys sent on a stale report
+    // went to the panel.
+    return QGuiApplication::focusWindow() == nullptr && m_activeId == target.windowId;
 }
 
 bool KwinWorkspace::isOpen(const TargetApplication& target)

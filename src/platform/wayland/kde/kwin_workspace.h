@@ -37,7 +37,8 @@ public:
     bool isOpen(const TargetApplication& target) override;
     bool activate(const TargetApplication& target) override;
     ObserverList<const TargetApplication&>& activations() override { return m_activations; }
-    // Whether the reporting script runs in KWin.
+    // Whether the reporting script runs in KWin: from KWin's answer to
+    // loading it, a moment after start.
     bool reportsActivations() override { return m_reporting; }
     bool holdsKeyboard(std::uint64_t windowId) override;
 
