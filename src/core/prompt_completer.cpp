@@ -169,7 +169,7 @@ KeywordCollection collectKeywords(const std::filesystem::path& listed, const Acc
         if (entry->d_name[0] == '.')
             continue;
         const std::string_view stem = promptStem(entry->d_name);
-        if (stem.empty()) {
+        if (stem.empty() || entry->d_type == DT_DIR) {
             if (promptFolder == nullptr || entry->d_type == DT_REG)
                 continue;
             // A sub-folder is offered by its name and a "/", so that the next

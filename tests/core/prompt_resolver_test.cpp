@@ -18,8 +18,9 @@ std::string describe(const PromptResolver::Result& result, const fs::path& folde
 {
     if (const auto* path = std::get_if<fs::path>(&result)) {
         const std::string inside = path->lexically_relative(folder).string();
-        return inside.empty() || inside.starts_with("..") ? "outside " + path->string()
-                                                          : "found " + inside;
+        return inside.empty() || inside == ".." || inside.starts_with("../")
+                   ? "outside " + path->string()
+                   : "found " + inside;
     }
     const auto& error = std::get<PromptResolveError>(result);
     switch (error.kind) {

@@ -84,7 +84,10 @@ TEST_F(CommandPanelTest, AOnePixelFrameInTheMidColourSurroundsThePanel)
         const QRgb mid = palette.color(QPalette::Mid).rgb();
         SCOPED_TRACE(palette.color(QPalette::Mid).name().toStdString());
         const QImage image = window().grab().toImage().convertToFormat(QImage::Format_RGB32);
-        ASSERT_EQ(image.size(), QSize(520, 120));
+        // The preview of the one candidate makes the panel taller.
+        ASSERT_EQ(image.size(), window().size());
+        ASSERT_EQ(image.width(), 520);
+        ASSERT_GT(image.height(), 120);
         const int right = image.width() - 1;
         const int bottom = image.height() - 1;
         for (int x = 0; x <= right; ++x) {
