@@ -10,15 +10,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <set>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <utility>
 
 namespace wordlark {
 
 namespace {
-
-bool markdown = false;
-};
 
 // The stem of a prompt file name and whether it is Markdown; an empty stem
 // for every name that is no prompt file.
@@ -38,11 +36,29 @@ std::pair<std::string_view, bool> promptStem(std::string_view name)
 // prompt file. Returns early when `found` returns false. Links to folders are
 // followed only while they stay inside the prompt folder, and every folder is
 // walked once.
+// What the walk asks the kernel to report: any change to a folder's entries
+// or to a file in it.
+constexpr std::uint32_t watchedChanges = IN_CREATE | IN_DELETE | IN_MODIFY | IN_CLOSE_WRITE |
+                                         IN_ATTRIB | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF |
+                                         IN_MOVE_SELF;
+
+// The inotify descriptor the walk adds a watch to for every folder it lists
+// (before listing it, so that no change slips between), and whether all of
+// them could be watched, links to files excluded (their targets may lie in
+// folders nobody watches).
+struct Watch {
+    int descriptor = -1;
+    bool complete = true;
+};
+
 template <typename Found>
 bool walk(const std::filesystem::path& listed, std::string& keyword,
           const std::filesystem::path& promptFolder, std::set<std::pair<dev_t, ino_t>>& visited,
-          const Found& found)
+          const Found& found, Watch& watch)
 {
+    if (watch.descriptor < 0 ||
+        ::inotify_add_watch(watch.descriptor, listed.c_str(), watchedChanges) < 0)
+        watch.complete = false;
     const DirectoryStream stream(listed);
     if (stream.get() == nullptr)
         return true;
@@ -81,6 +97,8 @@ bool walk(const std::filesystem::path& listed, std::string& keyword,
         }
         if (stem.empty() || !S_ISREG(status.st_mode))
             continue;
+        if (entry->d_type != DT_REG)
+            watch.complete = false;
         keyword.resize(prefixLength);
         keyword += stem;
         if (!found(std::string_view(keyword), markdown, status, listed, name))
@@ -91,7 +109,7 @@ bool walk(const std::filesystem::path& listed, std::string& keyword,
         keyword.resize(prefixLength);
         keyword += name;
         keyword += '/';
-        if (!walk(listed / name, keyword, promptFolder, visited, found))
+        if (!walk(listed / name, keyword, promptFolder, visited, found, watch))
             return false;
     }
     keyword.resize(prefixLength);
@@ -128,22 +146,33 @@ void PromptIndex::scan(const std::filesystem::path& folder)
     if (folder != m_folder) {
         m_entries.clear();
         m_folder = folder;
+        m_watch = FileDescriptor();
     }
+    // Nothing reported since the last listing, by watches on every folder:
+    // the index is as current as that listing left it.
+    if (m_watch.valid() && !changesReported())
+        return;
+    m_watch = FileDescriptor(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    Watch watch{m_watch.get(), m_watch.valid()};
     ++m_scan;
     std::string keyword;
     std::set<std::pair<dev_t, ino_t>> visited;
-    walk(folder, keyword, folder, visited,
-         [this](std::string_view found, bool markdown, const struct stat& status,
-                const std::filesystem::path& listed, std::string_view name) {
-             this->found(found, markdown,
-                         FileIdentity{static_cast<std::uint64_t>(status.st_dev),
-                                      static_cast<std::uint64_t>(status.st_ino),
-                                      static_cast<std::int64_t>(status.st_size),
-                                      static_cast<std::int64_t>(status.st_mtim.tv_sec),
-                                      static_cast<std::int64_t>(status.st_mtim.tv_nsec)},
-                         listed, name);
-             return true;
-         });
+    walk(
+        folder, keyword, folder, visited,
+        [this](std::string_view found, bool markdown, const struct stat& status,
+               const std::filesystem::path& listed, std::string_view name) {
+            this->found(found, markdown,
+                        FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                                     static_cast<std::uint64_t>(status.st_ino),
+                                     static_cast<std::int64_t>(status.st_size),
+                                     static_cast<std::int64_t>(status.st_mtim.tv_sec),
+                                     static_cast<std::int64_t>(status.st_mtim.tv_nsec)},
+                        listed, name);
+            return true;
+        },
+        watch);
+    if (!watch.complete)
+        m_watch = FileDescriptor();
     m_unread.clear();
     for (auto entry = m_entries.begin(); entry != m_entries.end();) {
         if (entry->second.scan != m_scan) {
@@ -173,6 +202,24 @@ void PromptIndex::found(std::string_view keyword, bool markdown, const FileIdent
     entry.changed = identity != entry.identityRead;
     if (entry.changed)
         entry.file = listed / name;
+}
+
+bool PromptIndex::changesReported() const
+{
+    // Any event at all means a new listing: which one it was matters not.
+    alignas(inotify_event) char events[4096];
+    bool reported = false;
+    while (true) {
+        const ssize_t count = ::read(m_watch.get(), events, sizeof events);
+        if (count > 0) {
+            reported = true;
+            continue;
+        }
+        if (count < 0 && errno == EINTR)
+            continue;
+        // Drained (EAGAIN), or the descriptor failed, which counts as a change.
+        return reported || count == 0 || errno != EAGAIN;
+    }
 }
 
 bool PromptIndex::readSome(std::size_t fileBudget, std::uintmax_t byteBudget)
@@ -241,12 +288,15 @@ bool PromptIndex::containsPrompt(const std::filesystem::path& folder)
     bool any = false;
     std::string keyword;
     std::set<std::pair<dev_t, ino_t>> visited;
-    walk(folder, keyword, folder, visited,
-         [&any](std::string_view, bool, const struct stat&, const std::filesystem::path&,
-                std::string_view) {
-             any = true;
-             return false;
-         });
+    Watch none;
+    walk(
+        folder, keyword, folder, visited,
+        [&any](std::string_view, bool, const struct stat&, const std::filesystem::path&,
+               std::string_view) {
+            any = true;
+            return false;
+        },
+        none);
     return any;
 }
 

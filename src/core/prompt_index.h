@@ -1,5 +1,7 @@
 #pragma once
 
+#include "posix_handles.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -24,10 +26,12 @@ struct PromptSearchMatch {
 // between searches and brought up to date in two steps: scan() lists the
 // folder and its sub-folders and notes which files are new or changed (by
 // size, modification time and file identity), readSome() reads them a share
-// at a time. A prompt is what its keyword pastes: keyword.md before
-// keyword.txt, in the sub-folders the resolver lets a keyword reach. Files
-// that are not UTF-8 text, or larger than PromptReader::sizeLimit, are left
-// out (and not read again until they change).
+// at a time. The listing watches every folder it lists (inotify), and a
+// scan with no change reported since lists nothing; without watches (a link
+// to a file, the watch limit reached) every scan lists again. A prompt is what its keyword pastes:
+// keyword.md before keyword.txt, in the sub-folders the resolver lets a keyword reach. Files that
+// are not UTF-8 text, or larger than PromptReader::sizeLimit, are left out (and not read again
+// until they change).
 class PromptIndex {
 public:
     // Lists the folder anew; a different folder than last time starts over.
@@ -67,6 +71,8 @@ private:
         std::string foldedText;
     };
 
+    // Whether the watches reported anything since they were read last.
+    bool changesReported() const;
     // A prompt file the scan found: kept, or noted as new or changed.
     void found(std::string_view keyword, bool markdown, const FileIdentity& identity,
                const std::filesystem::path& listed, std::string_view name);
@@ -83,6 +89,9 @@ private:
     std::unordered_map<std::string, Entry, KeywordHash, std::equal_to<>> m_entries; // by keyword
     std::vector<std::string> m_unread; // keywords whose file is to be read
     std::uint64_t m_scan = 0;
+    // Watches on every folder of the last listing; none when one could not
+    // be watched, and then every scan lists the folder again.
+    FileDescriptor m_watch;
 };
 
 } // namespace wordlark

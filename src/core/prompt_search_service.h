@@ -14,8 +14,8 @@
 namespace wordlark {
 
 // Searches the prompts' texts for words, keeping a PromptIndex between
-// searches. Each search lists the folder again (so it follows every change),
-// then answers at once when no file is left to read; otherwise the files are
+// searches. Each search brings the index up to date (it lists the folder
+// again after a change), then answers at once when no file is left to read; otherwise the files are
 // read a share per turn of the main loop, so the panel never waits long, and
 // the answer comes when the last share is read. A newer search replaces one
 // still waiting for its answer.
@@ -25,9 +25,9 @@ public:
 
     // Files read in one turn of the main loop at most, and bytes (a turn
     // that starts on a large file ends after it). Measured with
-    // bench/prompt_search_bench (indexBuild): 10,000 files of about 600 bytes
-    // are read and folded in about 110 ms, so 250 files cost some 3 ms; a
-    // 4 MiB prompt costs about 10 ms.
+    // bench/prompt_search_bench (indexBuild): 10,000 files of about 250 bytes
+    // are read and folded in about 230 ms of CPU time (480 ms wall time on a
+    // busy 2-core machine), so 250 files cost some 6 ms (12 ms).
     static constexpr std::size_t filesPerTurn = 250;
     static constexpr std::uintmax_t bytesPerTurn = 4 * 1024 * 1024;
 
