@@ -15,10 +15,10 @@ namespace wordlark {
 
 // Searches the prompts' texts for words, keeping a PromptIndex between
 // searches. Each search brings the index up to date (it lists the folder
-// again after a change), then answers at once when no file is left to read; otherwise the files are
-// read a share per turn of the main loop, so the panel never waits long, and
-// the answer comes when the last share is read. A newer search replaces one
-// still waiting for its answer.
+// again after a change), then answers at once when no file is left to read;
+// otherwise the files are read a share per turn of the main loop, so the
+// panel never waits long, and the answer comes when the last share is read.
+// A newer search replaces one still waiting for its answer.
 class PromptSearchService {
 public:
     using Answer = std::function<void(std::vector<PromptSearchMatch>)>;
