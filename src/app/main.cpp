@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -163,8 +164,22 @@ int wordlarkApplicationMain(int argc, char** argv)
         wordlark::TerminationSignals::install([&delegate](int) { delegate.quit(); });
     // The tray's tooltip says when the shortcut does not work.
     wordlark::HotKeyService& hotKey = delegate.controller().hotKeyService();
-    const wordlark::Subscription hotKeyOutcomes =
-        hotKey.outcomeDidChange().add([&] { tray.setShortcutProblem(hotKey.problem()); });
+    // Started from a terminal (as scripts/run.sh does), Wordlark says once,
+    // on standard output, how to open the panel, as soon as the desktop has
+    // answered the hot key.
+    bool toldHowToOpen = ::isatty(STDOUT_FILENO) == 0;
+    const wordlark::Subscription hotKeyOutcomes = hotKey.outcomeDidChange().add([&] {
+        tray.setShortcutProblem(hotKey.problem());
+        if (toldHowToOpen || hotKey.isWaiting())
+            return;
+        toldHowToOpen = true;
+        const auto problem = hotKey.problem();
+        const std::string line =
+            problem ? "Wordlark runs. " + *problem + ". Or run: wordlark --open"
+                    : "Wordlark runs: press " + hotKey.shortcut().name + " to open the panel.";
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    });
     // The tray and the socket come before the hot key, whose registration a
     // desktop may answer only later: `wordlark --open` works meanwhile. The
     // requests the socket takes are served from the event loop, after

@@ -22,6 +22,7 @@ void CommandPanelController::show(const std::optional<TargetApplication>& target
         return;
     m_model.reset();
     m_model.setTargetApplication(target);
+    m_model.welcome();
     m_window->centreOnPointerScreen();
     m_window->bringToFront();
     m_shown = true;
@@ -68,8 +69,10 @@ void CommandPanelController::keyboardMayHaveChanged()
     // Asked of the desktop itself: the toolkit may not have heard yet, or
     // have missed it.
     if (Platform::workspace().holdsKeyboard(m_window->windowId())) {
-        if (m_model.message() == withoutKeyboardMessage)
+        if (m_model.message() == withoutKeyboardMessage) {
             m_model.setMessage({});
+            m_model.welcome();
+        }
         if (!m_switched) {
             m_inputSourceService.switchToRomanInputSourceIfNeeded();
             m_switched = true;
@@ -80,7 +83,8 @@ void CommandPanelController::keyboardMayHaveChanged()
         m_inputSourceService.restoreInputSourceIfNeeded();
         m_switched = false;
     }
-    if (m_model.message().empty())
+    // Without the keyboard nothing else the panel says can be acted on.
+    if (m_model.message().empty() || m_model.showsWelcome())
         m_model.setMessage(std::string(withoutKeyboardMessage));
 }
 

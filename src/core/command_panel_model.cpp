@@ -4,6 +4,8 @@
 #include "keyword.h"
 #include "paste_service.h"
 #include "platform.h"
+#include "prompt_index.h"
+#include "user_files.h"
 #include "workspace_port.h"
 
 #include <cstddef>
@@ -41,6 +43,24 @@ std::string candidatesMessage(const std::vector<std::string>& candidates)
     return message;
 }
 
+bool isSearch(std::string_view text)
+{
+    return Keyword(text).text().starts_with('/');
+}
+
+// The first lines of a text, for the preview.
+std::string firstLines(std::string_view text, std::size_t count)
+{
+    std::size_t end = 0;
+    for (std::size_t line = 0; line < count && end != std::string_view::npos; ++line) {
+        end = text.find('\n', line == 0 ? 0 : end + 1);
+    }
+    std::string lines(text.substr(0, end));
+    while (!lines.empty() && (lines.back() == '\n' || lines.back() == '\r'))
+        lines.pop_back();
+    return lines;
+}
+
 } // namespace
 
 CommandPanelModel::CommandPanelModel() : m_pasteService(PasteService::create()) {}
@@ -61,9 +81,20 @@ void CommandPanelModel::setMessage(std::string message)
 
 void CommandPanelModel::run()
 {
+    if (isSearch(m_keyword)) {
+        if (m_selectedIndex < 0) {
+            setMessage(m_searching ? "Still searching." : "No prompt to paste.");
+            log("run failed: no search result");
+            return;
+        }
+        const std::string selected = m_listItems[static_cast<std::size_t>(m_selectedIndex)].keyword;
+        log("run command: " + selected);
+        runPrompt(selected);
+        return;
+    }
+
     const Keyword keyword(m_keyword);
     const std::string& command = keyword.text();
-    const std::filesystem::path folder = m_folderStore.folder();
     log("run command: " + command);
 
     if (command == exitCommand) {
@@ -72,8 +103,14 @@ void CommandPanelModel::run()
             m_onFinished();
         return;
     }
+    runPrompt(command);
+}
 
-    const PromptResolver::Result resolved = m_resolver.resolve(keyword, folder);
+// The road of every paste, from a typed keyword or a search result alike.
+void CommandPanelModel::runPrompt(const std::string& command)
+{
+    const std::filesystem::path folder = m_folderStore.folder();
+    const PromptResolver::Result resolved = m_resolver.resolve(command, folder);
     if (const auto* error = std::get_if<PromptResolveError>(&resolved)) {
         switch (error->kind) {
         case PromptResolveError::Kind::emptyKeyword:
@@ -123,12 +160,16 @@ void CommandPanelModel::run()
     m_pasteService->paste(*m_targetApplication, text);
     setMessage("Pasted: " + file.filename().string());
     log("run succeeded: " + command);
+    m_recentKeywords.record(command);
     if (m_onFinished)
         m_onFinished();
 }
 
 void CommandPanelModel::complete()
 {
+    // Tab has nothing to complete in a search.
+    if (isSearch(m_keyword))
+        return;
     const Keyword typed(m_keyword);
     if (!m_completionCycleCandidates.empty() && typed.text() == m_completionCycleInput)
         continueCompletionCycle();
@@ -145,6 +186,7 @@ void CommandPanelModel::continueCompletionCycle()
     setMessage(std::to_string(m_completionCycleIndex + 1) + "/" + std::to_string(count) + ": " +
                m_keyword);
     log("complete cycle: selected=" + m_keyword);
+    previewKeyword(m_keyword);
 }
 
 void CommandPanelModel::startCompletion(const Keyword& typed)
@@ -158,6 +200,7 @@ void CommandPanelModel::startCompletion(const Keyword& typed)
     log("complete: input=" + typed.text() + " completed=" + result.completedKeyword +
         " candidates=" + std::to_string(count));
 
+    previewKeyword(m_keyword);
     if (count == 0) {
         setMessage("No completion candidates in " + folderPathText(m_folderStore.folder()));
     } else if (count == 1) {
@@ -177,6 +220,172 @@ void CommandPanelModel::reset()
     m_completionCycleInput.clear();
     m_completionCycleCandidates.clear();
     m_completionCycleIndex = -1;
+    m_searchService.cancel();
+    m_searching = false;
+    m_listItems.clear();
+    m_selectedIndex = -1;
+    m_preview.clear();
+    m_recalled.clear();
+    m_recallIndex = -1;
+}
+
+void CommandPanelModel::edit(std::string text)
+{
+    setKeyword(std::move(text));
+    m_recallIndex = -1;
+    if (isSearch(m_keyword)) {
+        search();
+        return;
+    }
+    if (m_searching || !m_listItems.empty()) {
+        m_searchService.cancel();
+        m_searching = false;
+        clearList();
+        setMessage({});
+    }
+    setPreview({});
+}
+
+void CommandPanelModel::search()
+{
+    const std::string query = Keyword(m_keyword).text().substr(1);
+    if (PromptSearchService::words(query).empty()) {
+        m_searchService.cancel();
+        m_searching = false;
+        clearList();
+        setMessage("Type words after / to search the prompts' text.");
+        return;
+    }
+    m_searching = true;
+    m_searchService.search(m_folderStore.folder(), query,
+                           [this](std::vector<PromptSearchMatch> matches) {
+                               m_searching = false;
+                               showSearchResults(std::move(matches));
+                           });
+    // Still reading the prompts: the answer comes on a later turn.
+    if (m_searching) {
+        clearList();
+        setMessage("Searching…");
+    }
+}
+
+void CommandPanelModel::showSearchResults(std::vector<PromptSearchMatch> matches)
+{
+    m_objectWillChange.notify();
+    m_listItems.clear();
+    m_listItems.reserve(matches.size());
+    for (PromptSearchMatch& match : matches)
+        m_listItems.push_back({std::move(match.keyword), std::move(match.line)});
+    log("search: matches=" + std::to_string(m_listItems.size()));
+    if (m_listItems.empty()) {
+        m_selectedIndex = -1;
+        setPreview({});
+        setMessage("No prompt holds: " + Keyword(Keyword(m_keyword).text().substr(1)).text());
+        return;
+    }
+    setMessage(m_listItems.size() == 1 ? std::string("1 prompt found")
+                                       : std::to_string(m_listItems.size()) + " prompts found");
+    select(0);
+}
+
+void CommandPanelModel::select(long index)
+{
+    m_objectWillChange.notify();
+    m_selectedIndex = index;
+    previewKeyword(m_listItems[static_cast<std::size_t>(index)].keyword);
+}
+
+void CommandPanelModel::clearList()
+{
+    if (m_listItems.empty() && m_selectedIndex < 0 && m_preview.empty())
+        return;
+    m_objectWillChange.notify();
+    m_listItems.clear();
+    m_selectedIndex = -1;
+    m_preview.clear();
+}
+
+void CommandPanelModel::setPreview(std::string preview)
+{
+    if (preview == m_preview)
+        return;
+    m_objectWillChange.notify();
+    m_preview = std::move(preview);
+}
+
+void CommandPanelModel::previewKeyword(const std::string& keyword)
+{
+    const PromptResolver::Result resolved = m_resolver.resolve(keyword, m_folderStore.folder());
+    const auto* file = std::get_if<std::filesystem::path>(&resolved);
+    if (file == nullptr) {
+        setPreview({});
+        return;
+    }
+    const PromptReader::Result read = m_reader.read(*file);
+    const auto* text = std::get_if<std::string>(&read);
+    setPreview(text == nullptr ? std::string() : firstLines(*text, previewLines));
+}
+
+void CommandPanelModel::up()
+{
+    if (isSearch(m_keyword)) {
+        if (m_selectedIndex > 0)
+            select(m_selectedIndex - 1);
+        return;
+    }
+    const bool recalling =
+        m_recallIndex >= 0 && m_keyword == m_recalled[static_cast<std::size_t>(m_recallIndex)];
+    if (!recalling) {
+        if (!m_keyword.empty())
+            return;
+        m_recalled = m_recentKeywords.keywords();
+        m_recallIndex = -1;
+    }
+    if (m_recallIndex + 1 < static_cast<long>(m_recalled.size()))
+        recall(m_recallIndex + 1);
+}
+
+void CommandPanelModel::down()
+{
+    if (isSearch(m_keyword)) {
+        if (m_selectedIndex >= 0 && m_selectedIndex + 1 < static_cast<long>(m_listItems.size()))
+            select(m_selectedIndex + 1);
+        return;
+    }
+    if (m_recallIndex < 0 || m_keyword != m_recalled[static_cast<std::size_t>(m_recallIndex)])
+        return;
+    recall(m_recallIndex - 1);
+}
+
+void CommandPanelModel::recall(long index)
+{
+    m_recallIndex = index;
+    setKeyword(index < 0 ? std::string() : m_recalled[static_cast<std::size_t>(index)]);
+    log(index < 0 ? std::string("recall: none") : "recall: " + m_keyword);
+}
+
+void CommandPanelModel::welcome()
+{
+    const std::filesystem::path folder = m_folderStore.folder();
+    m_welcomeMessage.clear();
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) {
+        if (!m_folderStore.isDefault()) {
+            m_welcomeMessage = "The prompt folder " + folderPathText(folder) +
+                               " is missing. Choose another in Settings.";
+        } else if (UserFiles::createFolder(folder)) {
+            // The default folder is made on first use, so there is a place
+            // to put prompts in.
+            m_welcomeMessage = "Could not create the prompt folder " + folderPathText(folder) + ".";
+        } else {
+            log("prompt folder created: " + folderPathText(folder));
+        }
+    }
+    if (m_welcomeMessage.empty() && !PromptIndex::containsPrompt(folder))
+        m_welcomeMessage =
+            "No prompts yet. Add a file such as hello.md to " + folderPathText(folder) + ".";
+    if (!m_welcomeMessage.empty())
+        setMessage(m_welcomeMessage);
 }
 
 } // namespace wordlark

@@ -7,12 +7,16 @@
 #include "prompt_folder_store.h"
 #include "prompt_reader.h"
 #include "prompt_resolver.h"
+#include "prompt_search_service.h"
+#include "recent_keyword_store.h"
 #include "target_application.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace wordlark {
@@ -20,10 +24,25 @@ namespace wordlark {
 class PasteService;
 
 // The state and logic behind the command panel: the keyword being typed, the
-// message line under it, running a keyword (Return) and completing it (Tab).
+// message line under it, running a keyword (Return) and completing it (Tab),
+// searching the prompts' texts ("/" and words), recalling the keywords that
+// last pasted (Up in an empty field), and the list and preview under it.
 class CommandPanelModel {
 public:
     using Action = std::function<void()>;
+
+    // A search result as the list under the field shows it.
+    struct ListItem {
+        std::string keyword;
+        std::string detail; // the first line that holds a word searched for
+
+        friend bool operator==(const ListItem&, const ListItem&) = default;
+    };
+
+    // What the empty field shows.
+    static constexpr std::string_view placeholder = "Keyword, Tab to complete, / to search";
+    // Lines of the selected prompt the preview shows at most.
+    static constexpr std::size_t previewLines = 3;
 
     CommandPanelModel();
     ~CommandPanelModel();
@@ -55,13 +74,39 @@ public:
     const Action& onCancelled() const { return m_onCancelled; }
     void setOnCancelled(Action action) { m_onCancelled = std::move(action); }
 
+    // The search results (or nothing), the one selected (-1: none), and the
+    // first lines of the prompt selected in the list or by Tab.
+    const std::vector<ListItem>& listItems() const { return m_listItems; }
+    long selectedIndex() const { return m_selectedIndex; }
+    const std::string& preview() const { return m_preview; }
+
+    // The user changed the field's text: a text that starts with "/" is a
+    // search, and a recall ends.
+    void edit(std::string text);
     void run();
     void complete();
+    // Up and Down: move through the search results, or through the recent
+    // keywords from an empty field (Down past the newest empties it again).
+    void up();
+    void down();
     void reset();
+    // Says what the panel offers when there is nothing to use yet: a prompt
+    // folder that is missing (the default one is made) or holds no prompt.
+    void welcome();
+    // Whether the message is what welcome() said.
+    bool showsWelcome() const { return !m_message.empty() && m_message == m_welcomeMessage; }
 
 private:
     void continueCompletionCycle();
     void startCompletion(const Keyword& typed);
+    void runPrompt(const std::string& command);
+    void search();
+    void showSearchResults(std::vector<PromptSearchMatch> matches);
+    void select(long index);
+    void recall(long index);
+    void clearList();
+    void setPreview(std::string preview);
+    void previewKeyword(const std::string& keyword);
 
     ObserverList<> m_objectWillChange;
     std::string m_keyword;
@@ -77,6 +122,16 @@ private:
     const ClipboardService m_clipboard{};
     const AccessibilityPermissionService m_accessibility{};
     const std::shared_ptr<PasteService> m_pasteService;
+    const RecentKeywordStore m_recentKeywords{};
+    PromptSearchService m_searchService;
+
+    std::vector<ListItem> m_listItems;
+    long m_selectedIndex = -1;
+    std::string m_preview;
+    bool m_searching = false;
+    std::vector<std::string> m_recalled;
+    long m_recallIndex = -1;
+    std::string m_welcomeMessage;
 
     std::string m_completionCycleInput;
     std::vector<std::string> m_completionCycleCandidates;

@@ -2,6 +2,7 @@
 
 #include "key_sort.h"
 #include "posix_handles.h"
+#include "prompt_resolver.h"
 #include "unicode_text.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 
 namespace wordlark {
@@ -123,15 +125,39 @@ bool isRegularFile(DIR* stream, const dirent& entry)
     }
 }
 
+// A sub-folder to offer: a folder after following links, and a link only when
+// it stays inside the prompt folder.
+bool isOfferedSubfolder(DIR* stream, const dirent& entry, const std::filesystem::path& listed,
+                        const std::filesystem::path& folder)
+{
+    switch (entry.d_type) {
+    case DT_DIR:
+        return true;
+    case DT_LNK:
+    case DT_UNKNOWN: {
+        struct stat status {};
+        if (::fstatat(::dirfd(stream), entry.d_name, &status, 0) != 0 || !S_ISDIR(status.st_mode))
+            return false;
+        return PromptResolver::staysInside(listed / entry.d_name, folder);
+    }
+    default:
+        return false;
+    }
+}
+
 // Collects the keywords of the folder's prompt files that `accepts` lets
-// through. A folder that cannot be listed to the end gives nothing.
+// through, and, when the prompt folder is given, the listed folder's
+// sub-folders as "name/". A folder that cannot be listed to the end gives
+// nothing.
 template <typename Accepts>
-KeywordCollection collectKeywords(const std::filesystem::path& folder, const Accepts& accepts)
+KeywordCollection collectKeywords(const std::filesystem::path& listed, const Accepts& accepts,
+                                  const std::filesystem::path* promptFolder = nullptr)
 {
     KeywordCollection stems;
-    const DirectoryStream stream(folder);
+    const DirectoryStream stream(listed);
     if (stream.get() == nullptr)
         return stems;
+    std::string folderName;
     while (true) {
         errno = 0;
         const dirent* entry = ::readdir(stream.get());
@@ -143,8 +169,22 @@ KeywordCollection collectKeywords(const std::filesystem::path& folder, const Acc
         if (entry->d_name[0] == '.')
             continue;
         const std::string_view stem = promptStem(entry->d_name);
-        if (stem.empty())
+        if (stem.empty() || entry->d_type == DT_DIR) {
+            if (promptFolder == nullptr || entry->d_type == DT_REG)
+                continue;
+            // A sub-folder is offered by its name and a "/", so that the next
+            // Tab goes on inside it.
+            const std::string_view name = entry->d_name;
+            const bool ascii = isAscii(name);
+            if (!ascii && !isValidUtf8(name))
+                continue;
+            folderName.assign(name);
+            folderName += '/';
+            if (accepts(std::string_view(folderName)) &&
+                isOfferedSubfolder(stream.get(), *entry, listed, *promptFolder))
+                stems.add(folderName, ascii);
             continue;
+        }
         // A name that is not UTF-8 cannot be typed, so it is no keyword.
         const bool ascii = isAscii(stem);
         if (!ascii && !isValidUtf8(stem))
@@ -180,11 +220,30 @@ PromptCompletionResult PromptCompleter::complete(const Keyword& keyword,
                                                  const std::filesystem::path& folder) const
 {
     const std::string& typed = keyword.text();
+    // One segment at a time: what comes before the last "/" names the
+    // sub-folder listed, by the resolver's rules.
+    const std::size_t slash = typed.rfind('/');
+    const std::string parent =
+        slash == std::string::npos ? std::string() : typed.substr(0, slash + 1);
+    const std::string_view partial = std::string_view(typed).substr(parent.size());
+    const std::optional<std::filesystem::path> listed =
+        parent.empty() ? std::optional(folder)
+                       : PromptResolver().subfolder(
+                             std::string_view(parent).substr(0, parent.size() - 1), folder);
+    if (!listed)
+        return {typed, {}};
     // Filtering while listing keeps the result identical: whether a name
     // begins with the typed text does not depend on the other names.
-    std::vector<std::string> candidates = collectKeywords(folder, [&typed](std::string_view stem) {
-                                              return beginsWithCharacters(stem, typed);
-                                          }).sortedKeywords();
+    std::vector<std::string> candidates =
+        collectKeywords(
+            *listed,
+            [&partial](std::string_view stem) { return beginsWithCharacters(stem, partial); },
+            &folder)
+            .sortedKeywords();
+    if (!parent.empty()) {
+        for (std::string& candidate : candidates)
+            candidate.insert(0, parent);
+    }
     std::string completed = commonPrefix(candidates, typed);
     return {std::move(completed), std::move(candidates)};
 }

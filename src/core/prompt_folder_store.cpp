@@ -17,4 +17,10 @@ std::filesystem::path PromptFolderStore::folder() const
     return UserDirectories::home() / "Documents/prompts";
 }
 
+bool PromptFolderStore::isDefault() const
+{
+    const auto stored = Platform::preferences().stringValue(PreferenceKeys::promptFolderPath);
+    return !stored || stored->empty();
+}
+
 } // namespace wordlark

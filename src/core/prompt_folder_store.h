@@ -10,6 +10,8 @@ namespace wordlark {
 class PromptFolderStore {
 public:
     std::filesystem::path folder() const;
+    // Whether folder() is the default one, no folder being chosen.
+    bool isDefault() const;
 };
 
 } // namespace wordlark

@@ -26,17 +26,13 @@ std::string standardizedPath(const std::filesystem::path& location)
     return text;
 }
 
-// The keyword is one plain file-name stem. The "/" test runs first, so the
-// file system is never asked about a keyword that reaches elsewhere. A NUL
-// byte would cut the path short when it reaches the system, so it is refused
-// as well.
-bool isPlainStem(std::string_view keyword)
+// One plain file-name stem. A NUL byte would cut the path short when it
+// reaches the system, so it is refused as well.
+bool isPlainSegment(std::string_view segment)
 {
-    if (keyword.find('/') != std::string_view::npos)
+    if (segment.empty() || segment.find('\0') != std::string_view::npos)
         return false;
-    if (keyword.find('\0') != std::string_view::npos)
-        return false;
-    return keyword != "." && keyword != "..";
+    return segment != "." && segment != "..";
 }
 
 bool liesInside(std::string_view candidate, std::string_view base)
@@ -56,16 +52,66 @@ bool entryExists(const std::string& path)
 
 } // namespace
 
+bool PromptResolver::isKeywordPath(std::string_view text)
+{
+    while (true) {
+        const std::size_t slash = text.find('/');
+        if (!isPlainSegment(text.substr(0, slash)))
+            return false;
+        if (slash == std::string_view::npos)
+            return true;
+        text.remove_prefix(slash + 1);
+    }
+}
+
+bool PromptResolver::staysInside(const std::filesystem::path& subfolder,
+                                 const std::filesystem::path& folder)
+{
+    std::error_code error;
+    const std::filesystem::path realFolder = std::filesystem::canonical(folder, error);
+    if (error)
+        return false;
+    const std::filesystem::path realSubfolder = std::filesystem::canonical(subfolder, error);
+    if (error)
+        return false;
+    return liesInside(realSubfolder.string(), realFolder.string());
+}
+
+std::optional<std::filesystem::path>
+PromptResolver::subfolder(std::string_view segments, const std::filesystem::path& folder) const
+{
+    const std::string base = standardizedPath(folder);
+    // The rules are checked first, so the file system is never asked about a
+    // path that reaches elsewhere.
+    if (!isKeywordPath(segments))
+        return std::nullopt;
+    const std::string candidate = standardizedPath(std::filesystem::path(base) / segments);
+    if (!liesInside(candidate, base) || !staysInside(candidate, base))
+        return std::nullopt;
+    return std::filesystem::path(candidate);
+}
+
 PromptResolver::Result PromptResolver::resolve(const Keyword& keyword,
                                                const std::filesystem::path& folder) const
 {
     const std::string& trimmed = keyword.text();
     if (trimmed.empty())
         return PromptResolveError::emptyKeyword();
-    if (!isPlainStem(trimmed))
+    if (!isKeywordPath(trimmed))
         return PromptResolveError::invalidKeyword();
 
     const std::string base = standardizedPath(folder);
+    const std::size_t slash = trimmed.rfind('/');
+    if (slash != std::string::npos) {
+        // A sub-folder that is missing holds no prompt; one that a link takes
+        // out of the prompt folder is refused.
+        const std::string parent =
+            standardizedPath(std::filesystem::path(base) / trimmed.substr(0, slash));
+        if (!entryExists(parent))
+            return PromptResolveError::notFound(trimmed);
+        if (!staysInside(parent, base))
+            return PromptResolveError::invalidKeyword();
+    }
     for (const std::string_view extension : promptExtensions) {
         std::string name = trimmed;
         name += '.';

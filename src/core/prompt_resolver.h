@@ -3,7 +3,9 @@
 #include "keyword.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace wordlark {
@@ -25,14 +27,31 @@ struct PromptResolveError {
     friend bool operator==(const PromptResolveError&, const PromptResolveError&) = default;
 };
 
-// Maps a typed keyword to keyword.md or keyword.txt directly inside the prompt
-// folder. Never opens the file.
+// Maps a typed keyword to keyword.md or keyword.txt inside the prompt folder:
+// "review/security" names review/security.md in a sub-folder. Never opens the
+// file. Every rule about which names reach the file system lives here, and
+// completion and search go through it for sub-folders.
 class PromptResolver {
 public:
     using Result = std::variant<std::filesystem::path, PromptResolveError>;
 
     // The normalised absolute path of an existing entry, or why there is none.
     Result resolve(const Keyword& keyword, const std::filesystem::path& folder) const;
+
+    // Whether the text is a keyword's path: segments separated by single "/",
+    // none empty, none "." or "..", no NUL.
+    static bool isKeywordPath(std::string_view text);
+
+    // The sub-folder that segments ("review" or "review/team") name inside the
+    // folder; none when the segments break the rules above or a link takes
+    // the sub-folder out of the prompt folder.
+    std::optional<std::filesystem::path> subfolder(std::string_view segments,
+                                                   const std::filesystem::path& folder) const;
+
+    // Whether a folder found inside the prompt folder stays inside it once
+    // links are followed (false when either cannot be followed).
+    static bool staysInside(const std::filesystem::path& subfolder,
+                            const std::filesystem::path& folder);
 };
 
 } // namespace wordlark

@@ -6,6 +6,7 @@
 #include <memory>
 #include <unicode/brkiter.h>
 #include <unicode/bytestream.h>
+#include <unicode/casemap.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/utext.h>
@@ -192,6 +193,30 @@ std::size_t lengthWithoutLastCharacter(std::string_view text)
     if (isAscii(text))
         return text.ends_with("\r\n") ? text.size() - 2 : text.size() - 1;
     return CharacterBreaks::forThisThread().lastBoundaryBefore(text);
+}
+
+std::string foldedCase(std::string_view text)
+{
+    if (isAscii(text)) {
+        std::string lower(text);
+        for (char& c : lower) {
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        }
+        return lower;
+    }
+    if (text.size() > INT32_MAX)
+        return std::string(text);
+    UErrorCode status = U_ZERO_ERROR;
+    std::string folded;
+    folded.reserve(text.size());
+    icu::StringByteSink<std::string> sink(&folded);
+    icu::CaseMap::utf8Fold(U_FOLD_CASE_DEFAULT,
+                           icu::StringPiece(text.data(), static_cast<int32_t>(text.size())), sink,
+                           nullptr, status);
+    if (U_FAILURE(status))
+        return std::string(text);
+    return canonicalForm(folded);
 }
 
 } // namespace wordlark

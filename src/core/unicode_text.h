@@ -19,6 +19,11 @@ bool isValidUtf8(std::string_view text);
 // The canonically composed form (NFC) of valid UTF-8 text.
 std::string canonicalForm(std::string_view text);
 
+// Valid UTF-8 text case-folded (full default folding, so "Straße" and
+// "STRASSE" agree) and then canonically composed, for comparing texts
+// without regard to case. Line breaks stay where they were.
+std::string foldedCase(std::string_view text);
+
 // Whether text begins with prefix, character by character, canonically
 // equivalent characters being equal. "e" does not begin "e" + U+0301.
 // An empty prefix begins every text.

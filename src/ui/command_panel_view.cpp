@@ -3,6 +3,8 @@
 #include "command_panel_model.h"
 #include "command_text_field.h"
 #include "message_label.h"
+#include "preview_label.h"
+#include "prompt_list_view.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -35,7 +37,8 @@ QPalette secondaryPalette(const QWidget& widget)
 
 CommandPanelView::CommandPanelView(CommandPanelModel& model, QWidget* parent)
     : QWidget(parent), m_model(model), m_field(new CommandTextField(this)),
-      m_message(new MessageLabel(messageMaximumLines, this)), m_redraw(this, [this] { redraw(); })
+      m_message(new MessageLabel(messageMaximumLines, this)), m_list(new PromptListView(this)),
+      m_preview(new PreviewLabel(this)), m_redraw(this, [this] { redraw(); })
 {
     auto* glyph = new QLabel(QStringLiteral("> "), this);
     QFont glyphFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -47,8 +50,9 @@ CommandPanelView::CommandPanelView(CommandPanelModel& model, QWidget* parent)
     glyph->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     m_field->setFixedHeight(fieldHeight);
-    m_field->setOnTextEdited(
-        [this](const QString& text) { m_model.setKeyword(text.toStdString()); });
+    m_field->setPlaceholderText(QString::fromUtf8(CommandPanelModel::placeholder.data(),
+                                                  CommandPanelModel::placeholder.size()));
+    m_field->setOnTextEdited([this](const QString& text) { m_model.edit(text.toStdString()); });
     // Show the outcome of a command before the next key is handled.
     m_field->setOnSubmit([this] {
         m_model.run();
@@ -59,11 +63,23 @@ CommandPanelView::CommandPanelView(CommandPanelModel& model, QWidget* parent)
         redraw();
     });
     m_field->setOnCancel([this] { cancel(); });
+    m_field->setOnUp([this] {
+        m_model.up();
+        redraw();
+    });
+    m_field->setOnDown([this] {
+        m_model.down();
+        redraw();
+    });
 
     m_message->setFont(QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont));
     m_message->setPalette(secondaryPalette(*m_message));
     m_message->setMinimumHeight(messageMinimumHeight);
     m_message->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    m_list->setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    m_preview->setFont(QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont));
+    m_list->hide();
+    m_preview->hide();
 
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
@@ -75,6 +91,8 @@ CommandPanelView::CommandPanelView(CommandPanelModel& model, QWidget* parent)
     column->setSpacing(rowSpacing);
     column->addLayout(row);
     column->addWidget(m_message);
+    column->addWidget(m_list);
+    column->addWidget(m_preview);
 
     m_modelObserver = m_model.objectWillChange().add([this] { m_redraw.schedule(); });
     window()->installEventFilter(this);
@@ -113,6 +131,28 @@ void CommandPanelView::redraw()
 {
     m_field->showText(QString::fromStdString(m_model.keyword()));
     m_message->setText(QString::fromStdString(m_model.message()));
+
+    QStringList keywords;
+    QStringList details;
+    for (const auto& item : m_model.listItems()) {
+        keywords << QString::fromStdString(item.keyword);
+        details << QString::fromStdString(item.detail);
+    }
+    m_list->setEntries(keywords, details, static_cast<int>(m_model.selectedIndex()));
+    m_list->setVisible(!keywords.isEmpty());
+    m_preview->setText(QString::fromStdString(m_model.preview()));
+    m_preview->setVisible(!m_model.preview().empty());
+
+    int extra = 0;
+    if (!keywords.isEmpty())
+        extra += m_list->contentHeight() + rowSpacing;
+    if (!m_model.preview().empty())
+        extra += m_preview->height() + rowSpacing;
+    if (extra != m_extraHeight) {
+        m_extraHeight = extra;
+        if (m_onExtraHeight)
+            m_onExtraHeight(extra);
+    }
 }
 
 } // namespace wordlark

@@ -4,15 +4,19 @@
 #include "subscription.h"
 
 #include <QWidget>
+#include <functional>
 
 namespace wordlark {
 
 class CommandPanelModel;
 class CommandTextField;
 class MessageLabel;
+class PreviewLabel;
+class PromptListView;
 
 // The panel's content: the "> " glyph and the keyword field on one row, the
-// message line under them. Shows the model and forwards Return, Tab and
+// message line under them, then the search results and the preview when
+// there are any. Shows the model and forwards Return, Tab, Up, Down and
 // Escape to it.
 class CommandPanelView : public QWidget {
 public:
@@ -21,6 +25,12 @@ public:
 
     CommandTextField& field() const { return *m_field; }
     MessageLabel& messageLabel() const { return *m_message; }
+    PromptListView& listView() const { return *m_list; }
+    PreviewLabel& previewLabel() const { return *m_preview; }
+
+    // Told the height the list and the preview add below the message, so
+    // that the window grows by it.
+    void setOnExtraHeight(std::function<void(int)> action) { m_onExtraHeight = std::move(action); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -36,6 +46,10 @@ private:
     CommandPanelModel& m_model;
     CommandTextField* m_field;
     MessageLabel* m_message;
+    PromptListView* m_list;
+    PreviewLabel* m_preview;
+    std::function<void(int)> m_onExtraHeight;
+    int m_extraHeight = 0;
     DeferredUpdate m_redraw;
     Subscription m_modelObserver;
 };

@@ -42,6 +42,9 @@ CommandPanelWindow::CommandPanelWindow(CommandPanelModel& model)
     // The content stays inside the frame.
     layout->setContentsMargins(frameWidth, frameWidth, frameWidth, frameWidth);
     layout->addWidget(m_view);
+    // The list and the preview grow the panel downwards while they show.
+    m_view->setOnExtraHeight(
+        [this](int extra) { window()->setFixedSize(panelSize + QSize(0, extra)); });
 }
 
 } // namespace wordlark

@@ -70,6 +70,12 @@ bool CommandTextField::runKeyAction(int key)
     case Qt::Key_Escape:
         action = &m_onCancel;
         break;
+    case Qt::Key_Up:
+        action = &m_onUp;
+        break;
+    case Qt::Key_Down:
+        action = &m_onDown;
+        break;
     default:
         return false;
     }

@@ -6,7 +6,8 @@
 namespace wordlark {
 
 // The panel's single-line keyword field. Return (or keypad Enter) submits,
-// Tab completes and Escape cancels; each is consumed, also on an empty field.
+// Tab completes, Up and Down move through a list and Escape cancels; each is
+// consumed, also on an empty field.
 // Every edit is reported through onTextEdited.
 class CommandTextField : public QLineEdit {
 public:
@@ -17,6 +18,8 @@ public:
     void setOnSubmit(Action action) { m_onSubmit = std::move(action); }
     void setOnComplete(Action action) { m_onComplete = std::move(action); }
     void setOnCancel(Action action) { m_onCancel = std::move(action); }
+    void setOnUp(Action action) { m_onUp = std::move(action); }
+    void setOnDown(Action action) { m_onDown = std::move(action); }
     void setOnTextEdited(std::function<void(const QString&)> action);
 
     // Shows a text set from outside: replaced with the caret at the end, or,
@@ -29,12 +32,15 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // Runs the action for Return, Enter, Tab or Escape; false for other keys.
+    // Runs the action for Return, Enter, Tab, Up, Down or Escape; false for
+    // other keys.
     bool runKeyAction(int key);
 
     Action m_onSubmit;
     Action m_onComplete;
     Action m_onCancel;
+    Action m_onUp;
+    Action m_onDown;
     bool m_didFocus = false;
 };
 

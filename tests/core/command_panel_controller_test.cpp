@@ -1,5 +1,6 @@
 #include "command_panel_controller.h"
 #include "fake_platform.h"
+#include "preference_keys.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -48,9 +49,13 @@ protected:
         platform.inputSource.sources = {{.id = "ru", .asciiCapable = false},
                                         {.id = "us", .asciiCapable = true}};
         platform.inputSource.current = "ru";
+        // A folder with a prompt: the panel has nothing to say when it opens.
+        platform.preferences.setString(PreferenceKeys::promptFolderPath, prompts.path().string());
+        prompts.write("hello.md", "Hello");
     }
 
     test::FakePlatform platform;
+    test::TemporaryFolder prompts;
     KeyboardWindow* window = nullptr;
     CommandPanelController controller{[this](CommandPanelModel&) {
         auto made = std::make_unique<KeyboardWindow>(platform.workspace);

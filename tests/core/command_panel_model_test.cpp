@@ -34,11 +34,30 @@ protected:
     // Runs the keyword and returns the log lines the run wrote.
     Lines runKeyword(const std::string& keyword)
     {
-        model.setKeyword(keyword);
+        type(keyword);
         const auto before = platform.logLines().size();
         model.run();
         const auto lines = platform.logLines();
         return Lines(lines.begin() + static_cast<long>(before), lines.end());
+    }
+
+    // Types into the field as the user does, and lets a search finish.
+    void type(const std::string& text)
+    {
+        model.edit(text);
+        settle();
+    }
+    void settle()
+    {
+        while (!platform.mainQueue.tasks.empty())
+            platform.mainQueue.runPending();
+    }
+    std::vector<std::string> listedKeywords() const
+    {
+        std::vector<std::string> keywords;
+        for (const auto& item : model.listItems())
+            keywords.push_back(item.keyword);
+        return keywords;
     }
 
     Lines tab()
@@ -106,13 +125,42 @@ INSTANTIATE_TEST_SUITE_P(
                   true,
                   "Enter a keyword.",
                   {"run command: ", "run failed: empty keyword"}},
-        FailedRun{"slash",
+        FailedRun{"missingSubFolder",
                   "notes/today",
                   {},
                   true,
                   true,
+                  "No prompt found: notes/today in {folder}",
+                  {"run command: notes/today", "run failed: not found notes/today"}},
+        FailedRun{"dotDotSegment",
+                  "notes/../greeting",
+                  {greeting, {"notes/x.md", "x"}},
+                  true,
+                  true,
                   "Invalid keyword.",
-                  {"run command: notes/today", "run failed: invalid keyword"}},
+                  {"run command: notes/../greeting", "run failed: invalid keyword"}},
+        FailedRun{"emptySegment",
+                  "notes//x",
+                  {{"notes/x.md", "x"}},
+                  true,
+                  true,
+                  "Invalid keyword.",
+                  {"run command: notes//x", "run failed: invalid keyword"}},
+        FailedRun{"trailingSlash",
+                  "notes/",
+                  {{"notes/x.md", "x"}},
+                  true,
+                  true,
+                  "Invalid keyword.",
+                  {"run command: notes/", "run failed: invalid keyword"}},
+        // A search that finds nothing has nothing to paste.
+        FailedRun{"searchWithoutResult",
+                  "/absent words",
+                  {greeting},
+                  true,
+                  true,
+                  "No prompt to paste.",
+                  {"run failed: no search result"}},
         FailedRun{"dotDot",
                   "..",
                   {},
@@ -180,12 +228,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {"run command: greeting", "run failed: target application missing"}},
         // The order of the checks: keyword, then reading, then trust, then target.
         FailedRun{"keywordBeforeEverything",
-                  "a/b",
+                  "../latin",
                   {latin1},
                   false,
                   false,
                   "Invalid keyword.",
-                  {"run command: a/b", "run failed: invalid keyword"}},
+                  {"run command: ../latin", "run failed: invalid keyword"}},
         FailedRun{"readBeforeTrust",
                   "latin",
                   {latin1},
@@ -424,6 +472,268 @@ TEST_F(CommandPanelModelTest, EightCandidatesListSixAndCycleThroughAll)
     EXPECT_EQ(model.keyword(), "nu");
     EXPECT_EQ(model.message(), "8/8: nu");
 }
+
+// --- search --------------------------------------------------------------
+
+using Items = std::vector<CommandPanelModel::ListItem>;
+
+struct SearchCase {
+    const char* name;
+    std::string typed;
+    Items items;
+    std::string message;
+};
+
+class SearchTest : public CommandPanelModelTest, public ::testing::WithParamInterface<SearchCase> {
+protected:
+    SearchTest()
+    {
+        write("mail.md", "Dear team,\nThanks for the REVIEW.\n");
+        write("review/security.md", "Check the code\nfor security holes.\n");
+        write("straße.txt", "Grüße aus der Straße\n");
+    }
+};
+
+TEST_P(SearchTest, ListsTheMatchesAndSelectsTheFirst)
+{
+    const SearchCase& row = GetParam();
+    type(row.typed);
+    EXPECT_EQ(model.listItems(), row.items);
+    EXPECT_EQ(model.message(), row.message);
+    EXPECT_EQ(model.selectedIndex(), row.items.empty() ? -1 : 0);
+    EXPECT_EQ(model.keyword(), row.typed) << "the field keeps what was typed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SearchTest,
+    ::testing::Values(
+        SearchCase{"oneWord", "/review", {{"mail", "Thanks for the REVIEW."}}, "1 prompt found"},
+        SearchCase{"everyWordAnywhere",
+                   "/ code  HOLES ",
+                   {{"review/security", "Check the code"}},
+                   "1 prompt found"},
+        SearchCase{"unicodeCaseFolding",
+                   "/GRÜSSE strasse",
+                   {{"straße", "Grüße aus der Straße"}},
+                   "1 prompt found"},
+        SearchCase{"severalInKeywordOrder",
+                   "/the",
+                   {{"mail", "Thanks for the REVIEW."}, {"review/security", "Check the code"}},
+                   "2 prompts found"},
+        SearchCase{"noMatch", "/review holes", {}, "No prompt holds: review holes"},
+        SearchCase{"noWordsYet", "/", {}, "Type words after / to search the prompts' text."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CommandPanelModelTest, ReturnPastesTheSelectedResultByTheKeywordsRoad)
+{
+    write("alpha.md", "first alpha prompt\n");
+    write("beta.md", "second alpha prompt\n");
+    write("gamma.md", "third alpha prompt\n");
+    type("/ALPHA");
+    ASSERT_EQ(listedKeywords(), (std::vector<std::string>{"alpha", "beta", "gamma"}));
+
+    model.down();
+    model.down();
+    model.down(); // stays on the last
+    model.up();
+    EXPECT_EQ(model.selectedIndex(), 1);
+    EXPECT_EQ(model.preview(), "second alpha prompt");
+
+    const auto before = platform.logLines().size();
+    model.run();
+    const auto lines = platform.logLines();
+    EXPECT_EQ(Lines(lines.begin() + static_cast<long>(before), lines.end()),
+              (Lines{"run command: beta", "run succeeded: beta"}));
+    EXPECT_EQ(platform.clipboard.text, "second alpha prompt\n");
+    EXPECT_EQ(model.message(), "Pasted: beta.md");
+    EXPECT_EQ(finished, 1);
+    model.up();
+    model.up();
+    model.up(); // stays on the first
+    EXPECT_EQ(model.selectedIndex(), 0);
+}
+
+TEST_F(CommandPanelModelTest, EditingAwayFromASearchClearsTheList)
+{
+    write("alpha.md", "alpha\n");
+    type("/alpha");
+    ASSERT_EQ(model.listItems().size(), 1u);
+    type("alp");
+    EXPECT_TRUE(model.listItems().empty());
+    EXPECT_EQ(model.message(), "");
+    EXPECT_EQ(model.preview(), "");
+    // Tab completes keywords, never a search.
+    type("/alp");
+    tab();
+    EXPECT_EQ(model.keyword(), "/alp");
+}
+
+TEST_F(CommandPanelModelTest, ASearchStillReadingSaysSoAndAnswersLater)
+{
+    for (std::size_t i = 0; i <= PromptSearchService::filesPerTurn; ++i)
+        write("p" + std::to_string(i) + ".md", i == 3 ? "needle\n" : "hay\n");
+    model.edit("/needle");
+    EXPECT_EQ(model.message(), "Searching…");
+    model.run();
+    EXPECT_EQ(model.message(), "Still searching.");
+    EXPECT_EQ(platform.clipboard.writes, 0);
+    settle();
+    EXPECT_EQ(listedKeywords(), std::vector<std::string>{"p3"});
+    EXPECT_EQ(model.message(), "1 prompt found");
+}
+
+TEST_F(CommandPanelModelTest, ResetDropsASearchStillReading)
+{
+    for (std::size_t i = 0; i <= PromptSearchService::filesPerTurn; ++i)
+        write("p" + std::to_string(i) + ".md", "hay\n");
+    model.edit("/hay");
+    model.reset();
+    settle();
+    EXPECT_TRUE(model.listItems().empty());
+    EXPECT_EQ(model.message(), "");
+}
+
+// --- recent keywords -------------------------------------------------------
+
+TEST_F(CommandPanelModelTest, UpInAnEmptyFieldRecallsTheKeywordsThatPastedNewestFirst)
+{
+    write("one.md", "1");
+    write("two.md", "2");
+    write("team/three.md", "3");
+    runKeyword("one");
+    runKeyword("two");
+    runKeyword("missing"); // failed runs are not kept
+    runKeyword("team/three");
+    runKeyword("two");
+    model.reset();
+
+    model.up();
+    EXPECT_EQ(model.keyword(), "two");
+    model.up();
+    EXPECT_EQ(model.keyword(), "team/three");
+    model.up();
+    EXPECT_EQ(model.keyword(), "one");
+    model.up(); // the oldest stays
+    EXPECT_EQ(model.keyword(), "one");
+    model.down();
+    model.down();
+    EXPECT_EQ(model.keyword(), "two");
+    model.down();
+    EXPECT_EQ(model.keyword(), "");
+    model.down();
+    EXPECT_EQ(model.keyword(), "");
+}
+
+TEST_F(CommandPanelModelTest, UpRecallsNothingOverATypedKeywordOrAnEditedRecall)
+{
+    write("one.md", "1");
+    runKeyword("one");
+    model.reset();
+    type("on");
+    model.up();
+    EXPECT_EQ(model.keyword(), "on");
+
+    type("");
+    model.up();
+    EXPECT_EQ(model.keyword(), "one");
+    type("one!");
+    model.down();
+    EXPECT_EQ(model.keyword(), "one!");
+}
+
+TEST_F(CommandPanelModelTest, UpWithNothingRecordedLeavesTheFieldEmpty)
+{
+    model.up();
+    model.down();
+    EXPECT_EQ(model.keyword(), "");
+}
+
+// --- sub-folders and the preview -------------------------------------------
+
+TEST_F(CommandPanelModelTest, TabCompletesOneSegmentAtATimeAndReturnPastesFromTheSubFolder)
+{
+    write("review/security.md", "Look for holes.\nThen report.\nLine three\nLine four\n");
+    write("review/style.txt", "Style");
+    write("reply.md", "Reply");
+
+    type("rev");
+    tab();
+    EXPECT_EQ(model.keyword(), "review/");
+    EXPECT_EQ(model.message(), "1 command: review/");
+    EXPECT_EQ(model.preview(), "");
+    tab();
+    EXPECT_EQ(model.message(), "2 commands: review/security  review/style");
+    tab();
+    EXPECT_EQ(model.keyword(), "review/security");
+    EXPECT_EQ(model.preview(), "Look for holes.\nThen report.\nLine three");
+    type("review/se");
+    tab();
+    EXPECT_EQ(model.keyword(), "review/security");
+
+    const Lines log = runKeyword("review/security");
+    EXPECT_EQ(log, (Lines{"run command: review/security", "run succeeded: review/security"}));
+    EXPECT_EQ(platform.clipboard.text, "Look for holes.\nThen report.\nLine three\nLine four\n");
+    EXPECT_EQ(model.message(), "Pasted: security.md");
+}
+
+TEST_F(CommandPanelModelTest, ALinkedSubFolderLeavingThePromptFolderIsRefused)
+{
+    const TemporaryFolder outside;
+    outside.write("secret.md", "secret");
+    std::filesystem::create_symlink(outside.path(), folder() / "away");
+
+    type("away/");
+    tab();
+    EXPECT_EQ(model.message(), "No completion candidates in " + folder().string());
+    const Lines log = runKeyword("away/secret");
+    EXPECT_EQ(log, (Lines{"run command: away/secret", "run failed: invalid keyword"}));
+    EXPECT_EQ(platform.clipboard.writes, 0);
+}
+
+// --- the first start -------------------------------------------------------
+
+struct WelcomeCase {
+    const char* name;
+    bool chosen; // a folder chosen in the settings, else the default one
+    bool exists;
+    bool hasPrompt;      // a prompt in a sub-folder
+    std::string message; // "{folder}" stands for the prompt folder's path
+    bool createdAfter;
+};
+
+class WelcomeTest : public CommandPanelModelTest,
+                    public ::testing::WithParamInterface<WelcomeCase> {};
+
+TEST_P(WelcomeTest, SaysWhatIsMissing)
+{
+    const WelcomeCase& row = GetParam();
+    const std::filesystem::path place =
+        row.chosen ? folder() / "chosen" : platform.home().path() / "Documents/prompts";
+    platform.preferences.setString(PreferenceKeys::promptFolderPath,
+                                   row.chosen ? place.string() : "");
+    if (row.exists)
+        std::filesystem::create_directories(place);
+    if (row.hasPrompt)
+        prompts.write(std::filesystem::relative(place / "team/hello.md", folder()), "hi");
+    model.welcome();
+    std::string expected = row.message;
+    if (const auto at = expected.find("{folder}"); at != std::string::npos)
+        expected.replace(at, 8, place.string());
+    EXPECT_EQ(model.message(), expected);
+    EXPECT_EQ(std::filesystem::is_directory(place), row.createdAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, WelcomeTest,
+    ::testing::Values(
+        WelcomeCase{"defaultMissingIsMade", false, false, false,
+                    "No prompts yet. Add a file such as hello.md to {folder}.", true},
+        WelcomeCase{"chosenMissingIsNot", true, false, false,
+                    "The prompt folder {folder} is missing. Choose another in Settings.", false},
+        WelcomeCase{"chosenEmpty", true, true, false,
+                    "No prompts yet. Add a file such as hello.md to {folder}.", true},
+        WelcomeCase{"chosenWithPrompts", true, true, true, "", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace wordlark

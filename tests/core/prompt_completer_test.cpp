@@ -64,16 +64,23 @@ TEST_P(CompleteInExampleFolder, Completes)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CompleteInExampleFolder,
-    testing::Values(CompleteCase{"g", "g", {"good", "greeting"}},
-                    CompleteCase{"gr", "greeting", {"greeting"}},
-                    CompleteCase{" gr ", "greeting", {"greeting"}},
-                    CompleteCase{"\u00A0gr\u3000\n", "greeting", {"greeting"}},
-                    CompleteCase{"greeting", "greeting", {"greeting"}}, CompleteCase{"h", "h", {}},
-                    CompleteCase{"x", "x", {}}, CompleteCase{"greeting.md", "greeting.md", {}},
-                    CompleteCase{"notes", "notes", {}}, CompleteCase{"arch", "arch", {}},
-                    CompleteCase{"former", "former", {}}, CompleteCase{".sec", ".sec", {}},
-                    CompleteCase{"", "", {"Hello", "good", "greeting"}},
-                    CompleteCase{" \t ", "", {"Hello", "good", "greeting"}}));
+    testing::Values(
+        CompleteCase{"g", "g", {"good", "greeting"}}, CompleteCase{"gr", "greeting", {"greeting"}},
+        CompleteCase{" gr ", "greeting", {"greeting"}},
+        CompleteCase{"\u00A0gr\u3000\n", "greeting", {"greeting"}},
+        CompleteCase{"greeting", "greeting", {"greeting"}}, CompleteCase{"h", "h", {}},
+        CompleteCase{"x", "x", {}}, CompleteCase{"greeting.md", "greeting.md", {}},
+        CompleteCase{"notes", "notes", {}},
+        // Sub-folders are offered with a "/", and completed inside
+        // one segment at a time, by the resolver's rules.
+        CompleteCase{"arch", "archive.md/", {"archive.md/"}}, CompleteCase{"o", "old/", {"old/"}},
+        CompleteCase{"old/", "old/former", {"old/former"}},
+        CompleteCase{"old/fo", "old/former", {"old/former"}}, CompleteCase{"old/x", "old/x", {}},
+        CompleteCase{"old//", "old//", {}}, CompleteCase{"../old/", "../old/", {}},
+        CompleteCase{"/old/", "/old/", {}}, CompleteCase{"old/../old/", "old/../old/", {}},
+        CompleteCase{"former", "former", {}}, CompleteCase{".sec", ".sec", {}},
+        CompleteCase{"", "", {"Hello", "archive.md/", "good", "greeting", "old/"}},
+        CompleteCase{" \t ", "", {"Hello", "archive.md/", "good", "greeting", "old/"}}));
 
 TEST(PromptCompleter, MissingFolderBehavesLikeAnEmptyOne)
 {

@@ -16,9 +16,12 @@ using test::TemporaryFolder;
 // inside the folder, or the error.
 std::string describe(const PromptResolver::Result& result, const fs::path& folder)
 {
-    if (const auto* path = std::get_if<fs::path>(&result))
-        return path->parent_path() == folder ? "found " + path->filename().string()
-                                             : "outside " + path->string();
+    if (const auto* path = std::get_if<fs::path>(&result)) {
+        const std::string inside = path->lexically_relative(folder).string();
+        return inside.empty() || inside == ".." || inside.starts_with("../")
+                   ? "outside " + path->string()
+                   : "found " + inside;
+    }
     const auto& error = std::get<PromptResolveError>(result);
     switch (error.kind) {
     case PromptResolveError::Kind::notFound:
@@ -48,6 +51,8 @@ protected:
         fs::create_symlink(s_folder->path() / "only.txt", s_folder->path() / "linked.md");
         fs::create_symlink(s_folder->path() / "absent.md", s_folder->path() / "dangling.md");
         s_folder->write("dangling.txt", "text");
+        fs::create_symlink("/etc", s_folder->path() / "etc-link");
+        fs::create_symlink(s_folder->path() / "notes", s_folder->path() / "notes-link");
     }
     static void TearDownTestSuite()
     {
@@ -87,10 +92,17 @@ INSTANTIATE_TEST_SUITE_P(
         // Empty before invalid.
         ResolveCase{"", "emptyKeyword"}, ResolveCase{" \t\n ", "emptyKeyword"},
         ResolveCase{"\u3000\u0085", "emptyKeyword"},
-        // Never into a subfolder or out of the folder, even when the file is there.
-        ResolveCase{"notes/today", "invalidKeyword"}, ResolveCase{"/etc/hosts", "invalidKeyword"},
-        ResolveCase{"a/", "invalidKeyword"}, ResolveCase{"/", "invalidKeyword"},
-        ResolveCase{" ../a ", "invalidKeyword"},
+        // Into sub-folders, also through a link that stays inside; never out of
+        // the folder, even when the file is there.
+        ResolveCase{"notes/today", "found notes/today.md"},
+        ResolveCase{"notes-link/today", "found notes-link/today.md"},
+        ResolveCase{"notes/missing", "notFound notes/missing"},
+        ResolveCase{"absent/today", "notFound absent/today"},
+        ResolveCase{"etc-link/hosts", "invalidKeyword"},
+        ResolveCase{"notes/../greeting", "invalidKeyword"},
+        ResolveCase{"notes//today", "invalidKeyword"}, ResolveCase{"./greeting", "invalidKeyword"},
+        ResolveCase{"/etc/hosts", "invalidKeyword"}, ResolveCase{"a/", "invalidKeyword"},
+        ResolveCase{"/", "invalidKeyword"}, ResolveCase{" ../a ", "invalidKeyword"},
         // "." and ".." are no names (though "..md" and "...md" exist); "..." is.
         ResolveCase{".", "invalidKeyword"}, ResolveCase{"..", "invalidKeyword"},
         ResolveCase{"...", "found ....md"},

@@ -139,7 +139,7 @@ TEST_F(PasteRoadTest, EveryFailedRunKeepsThePanelOpenAndPastesNothing)
         {"", "run failed: empty keyword"},
         {"missing", "run failed: not found missing"},
         {"greeting.md", "run failed: not found greeting.md"},
-        {"a/b", "run failed: invalid keyword"},
+        {"a/../b", "run failed: invalid keyword"},
         {"broken", "run failed: could not read broken"},
     };
     for (const auto& row : cases) {

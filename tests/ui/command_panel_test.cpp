@@ -8,6 +8,8 @@
 #include "fake_platform.h"
 #include "message_label.h"
 #include "preference_keys.h"
+#include "preview_label.h"
+#include "prompt_list_view.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -82,7 +84,10 @@ TEST_F(CommandPanelTest, AOnePixelFrameInTheMidColourSurroundsThePanel)
         const QRgb mid = palette.color(QPalette::Mid).rgb();
         SCOPED_TRACE(palette.color(QPalette::Mid).name().toStdString());
         const QImage image = window().grab().toImage().convertToFormat(QImage::Format_RGB32);
-        ASSERT_EQ(image.size(), QSize(520, 120));
+        // The preview of the one candidate makes the panel taller.
+        ASSERT_EQ(image.size(), window().size());
+        ASSERT_EQ(image.width(), 520);
+        ASSERT_GT(image.height(), 120);
         const int right = image.width() - 1;
         const int bottom = image.height() - 1;
         for (int x = 0; x <= right; ++x) {
@@ -113,6 +118,42 @@ TEST_F(CommandPanelTest, TypingWritesTheKeywordAndTabShowsTheCompletion)
     EXPECT_EQ(view().field().text(), QStringLiteral("report"));
     EXPECT_EQ(view().field().cursorPosition(), 6);
     EXPECT_EQ(view().messageLabel().text(), QStringLiteral("2 commands: report  reports"));
+}
+
+// The results and the preview grow the panel while they show, each line cut
+// to fit, and it shrinks back once the field no longer searches.
+TEST_F(CommandPanelTest, ASearchListsTheMatchesWithAPreviewAndGrowsThePanel)
+{
+    prompts.write("alpha.md", "first alpha line\nsecond line\nthird line\nfourth line\n");
+    prompts.write("beta.md", "alpha " + std::string(400, 'x') + "\nnext\n");
+    showPanel();
+    const int height = window().height();
+
+    QTest::keyClicks(&view().field(), QStringLiteral("/ALPHA"));
+    // The first search reads the files on later turns of the main queue.
+    ASSERT_TRUE(spinUntil([&] {
+        platform.mainQueue.runPending();
+        return view().listView().isVisible() && view().previewLabel().isVisible();
+    }));
+    ASSERT_TRUE(spinUntil([&] { return window().height() > height; }));
+    const QStringList rows = view().listView().visibleRowTexts();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0], QStringLiteral("alpha  first alpha line"));
+    EXPECT_TRUE(rows[1].startsWith(QStringLiteral("beta  alpha xxx")));
+    EXPECT_TRUE(rows[1].endsWith(QChar(0x2026)));
+    EXPECT_EQ(view().previewLabel().visibleLines(),
+              (QStringList{"first alpha line", "second line", "third line"}));
+
+    QTest::keyClick(&view().field(), Qt::Key_Down);
+    EXPECT_EQ(controller.model().selectedIndex(), 1);
+    const QStringList preview = view().previewLabel().visibleLines();
+    ASSERT_EQ(preview.size(), 2);
+    EXPECT_TRUE(preview[0].endsWith(QChar(0x2026)));
+
+    view().field().selectAll();
+    QTest::keyClick(&view().field(), Qt::Key_Backspace);
+    EXPECT_TRUE(spinUntil([&] { return window().height() == height; }));
+    EXPECT_FALSE(view().listView().isVisible());
 }
 
 TEST_F(CommandPanelTest, AChangeFromTheModelIsShownOnTheNextTurn)
