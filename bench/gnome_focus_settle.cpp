@@ -140,8 +140,10 @@ int main(int argc, char** argv)
     const bool withAccessibilityBus = !(argc > 3 && std::string(argv[3]) == "no-accessibility-bus");
     using Toolkit = WaylandTargetWindow::Toolkit;
     const std::vector<std::pair<std::string, Toolkit>> toolkits = {
-        {"qt", Toolkit::qt}, {"qt-accessible", Toolkit::qtAccessible},
-        {"gtk", Toolkit::gtk}, {"gtk4", Toolkit::gtk4}};
+        {"qt", Toolkit::qt},
+        {"qt-accessible", Toolkit::qtAccessible},
+        {"gtk", Toolkit::gtk},
+        {"gtk4", Toolkit::gtk4}};
     const auto toolkit = std::find_if(toolkits.begin(), toolkits.end(),
                                       [&](const auto& entry) { return entry.first == targetName; });
     if (toolkit == toolkits.end()) {

@@ -154,8 +154,8 @@ public:
     {
         reap();
         const std::string program = test::WordlarkProgram::path();
-        char* const arguments[] = {const_cast<char*>(program.c_str()),
-                                   const_cast<char*>("--open"), nullptr};
+        char* const arguments[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--open"),
+                                   nullptr};
         return ::posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, arguments, environ) == 0;
     }
 
@@ -261,8 +261,7 @@ struct WindowManager {
 
 // Opened through the socket, and with `byCommand` also by the command.
 std::pair<Figures, std::optional<Figures>> onX11(std::size_t runs,
-                                                 const WindowManager& windowManager,
-                                                 bool byCommand)
+                                                 const WindowManager& windowManager, bool byCommand)
 {
     // xfwm4 keeps its settings in xfconf, which needs a session bus.
     test::PrivateSessionBus bus;
@@ -323,7 +322,9 @@ std::pair<Figures, std::optional<Figures>> onX11(std::size_t runs,
     if (!byCommand)
         return {bySocket, std::nullopt};
     OpenCommand command;
-    road.open = [&](test::WordlarkProgram&) { return command.run(); };
+    road.open = [&](test::WordlarkProgram&) {
+        return command.run();
+    };
     return {bySocket, measure(wordlark, road, runs)};
 }
 
@@ -358,7 +359,9 @@ std::pair<Figures, Figures> onSway(std::size_t runs)
     };
     const Figures bySocket = measure(wordlark, road, runs);
     OpenCommand command;
-    road.open = [&](test::WordlarkProgram&) { return command.run(); };
+    road.open = [&](test::WordlarkProgram&) {
+        return command.run();
+    };
     return {bySocket, measure(wordlark, road, runs)};
 }
 
@@ -469,8 +472,8 @@ int main(int argc, char** argv)
         {"openbox", {"openbox", "--sm-disable"}},
         {"xfwm4", {"env", "NO_AT_BRIDGE=1", "xfwm4", "--compositor=off"}},
         {"metacity",
-         {"env", "DBUS_SESSION_BUS_ADDRESS=disabled:", "NO_AT_BRIDGE=1", "metacity",
-          "--sm-disable", "--compositor=none"}},
+         {"env", "DBUS_SESSION_BUS_ADDRESS=disabled:", "NO_AT_BRIDGE=1", "metacity", "--sm-disable",
+          "--compositor=none"}},
         {"KWin",
          {"env", "KWIN_COMPOSE=N", "DBUS_SESSION_BUS_ADDRESS=disabled:", "kwin_x11", "--replace"}},
     };
@@ -492,7 +495,8 @@ int main(int argc, char** argv)
     }
     if (runsOn("mutter"))
         for (const auto toolkit :
-             {test::WaylandTargetWindow::Toolkit::qt, test::WaylandTargetWindow::Toolkit::qtAccessible,
+             {test::WaylandTargetWindow::Toolkit::qt,
+              test::WaylandTargetWindow::Toolkit::qtAccessible,
               test::WaylandTargetWindow::Toolkit::gtk, test::WaylandTargetWindow::Toolkit::gtk4})
             results.emplace_back(std::string("mutter (headless, native Wayland), ") +
                                      test::toolkitName(toolkit) + " target",

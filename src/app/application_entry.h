@@ -10,7 +10,6 @@ extern "C" {
 // The application's main(), with the program's arguments; returns the exit
 // status.
 __attribute__((visibility("default"))) int wordlarkApplicationMain(int argc, char** argv);
-
 }
 
 namespace wordlark {

@@ -167,8 +167,7 @@ struct GnomePortSet {
     explicit GnomePortSet(std::unique_ptr<wayland::WaylandDisplay> waylandDisplay)
         : display(std::move(waylandDisplay)),
           remoteDesktop(bus, [](const std::string& line) { AppLogger::shared().log(line); }),
-          keystroke(remoteDesktop),
-          accessibility(remoteDesktop)
+          keystroke(remoteDesktop), accessibility(remoteDesktop)
     {
     }
 

@@ -51,7 +51,7 @@ TEST_F(RecentKeywordStoreTest, AKeywordALineCannotHoldIsNotKept)
 {
     store.record("fine");
     for (const std::string& keyword : {std::string("two\nlines"), std::string("tab\there"),
-                                      std::string(""), std::string("caf\xE9")})
+                                       std::string(""), std::string("caf\xE9")})
         store.record(keyword);
     EXPECT_EQ(store.keywords(), Keywords{"fine"});
 }

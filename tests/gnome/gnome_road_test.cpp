@@ -134,8 +134,8 @@ TEST_P(GnomeAccessibilityBusRoadTest, EachPasteLandsExactly)
             << "paste " << paste << ": the target holds \"" << target.text() << "\"";
         EXPECT_TRUE(target.waitForKeyboard());
     }
-    EXPECT_TRUE(road.program.waitForLogLine(
-        "paste keys sent: Shift+Insert to a window of unknown class"));
+    EXPECT_TRUE(
+        road.program.waitForLogLine("paste keys sent: Shift+Insert to a window of unknown class"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, GnomeAccessibilityBusRoadTest,

@@ -156,13 +156,12 @@ TEST_P(WindowReportTest, TheWindowsReportEndsTheWait)
 
         panel.window.hide();
         ASSERT_TRUE(spinUntil([&] { return reports.count == paste; }))
-            << "paste " << paste << ": no report from the " << toolkitName(GetParam())
-            << " window";
+            << "paste " << paste << ": no report from the " << toolkitName(GetParam()) << " window";
         EXPECT_EQ(reports.last, MutterWorkspace::previousWindow());
         const std::string typed(static_cast<std::size_t>(paste), 'x');
         EXPECT_TRUE(spinUntil([&] { return target.text() == typed; }))
-            << "reported before mutter gave the keyboard back: the target holds \""
-            << target.text() << "\"";
+            << "reported before mutter gave the keyboard back: the target holds \"" << target.text()
+            << "\"";
     }
     // The window reports its activation twice (the window's event and its
     // state): one report all the same.

@@ -185,7 +185,9 @@ TEST_F(KdeLayoutsInputSourceTest, NothingWaitsForKwin)
     testKwin().setFrozen(true);
     const char* name = "a KWin that does not answer";
     quickly(name, "currentSource", [&] { EXPECT_EQ(sources.currentSource(), ru); });
-    quickly(name, "enabledSources", [&] { EXPECT_EQ(sources.enabledSources(), (Sources{us, ru})); });
+    quickly(name, "enabledSources", [&] {
+        EXPECT_EQ(sources.enabledSources(), (Sources{us, ru}));
+    });
     quickly(name, "isAsciiCapable", [&] { EXPECT_TRUE(sources.isAsciiCapable(us)); });
     quickly(name, "select", [&] { sources.select(us); });
     EXPECT_EQ(sources.currentSource(), us);

@@ -74,10 +74,10 @@ GnomeShellStandIn::GnomeShellStandIn(const std::string& version)
 }
 
 PortalStandIn::PortalStandIn(Manner manner, int answerMilliseconds)
-    : m_process(serve({"/usr/bin/python3", "-c", portalScript,
-                       manner == Manner::silent ? "silent" : "asks",
-                       std::to_string(answerMilliseconds)},
-                      "org.freedesktop.portal.Desktop"))
+    : m_process(
+          serve({"/usr/bin/python3", "-c", portalScript,
+                 manner == Manner::silent ? "silent" : "asks", std::to_string(answerMilliseconds)},
+                "org.freedesktop.portal.Desktop"))
 {
 }
 

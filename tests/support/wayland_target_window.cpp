@@ -258,13 +258,14 @@ void WaylandTargetWindow::start(Toolkit toolkit, const std::string& xDisplay)
         // which starts nothing by itself; its settings in memory.
         m_appId = "org.gnome.Terminal";
         const auto script = m_folder.write("reader.py", terminalReaderScript);
-        m_server = std::make_unique<ChildProcess>(std::vector<std::string>{
-            "env", "GSETTINGS_BACKEND=memory", "LANG=C.UTF-8", "/usr/libexec/gnome-terminal-server"});
+        m_server = std::make_unique<ChildProcess>(
+            std::vector<std::string>{"env", "GSETTINGS_BACKEND=memory", "LANG=C.UTF-8",
+                                     "/usr/libexec/gnome-terminal-server"});
         if (runCommand({"gdbus", "wait", "--session", "--timeout", "20", "org.gnome.Terminal"})
                 .exitCode != 0)
             throw std::runtime_error("GNOME Terminal's server did not start");
-        argv = {"env",           "LANG=C.UTF-8",   "gnome-terminal", "--wait",
-                "--",            "/usr/bin/python3", script.string(), textFile.string(),
+        argv = {"env",          "LANG=C.UTF-8",       "gnome-terminal", "--wait",
+                "--",           "/usr/bin/python3",   script.string(),  textFile.string(),
                 ready.string(), eventsFile().string()};
     } else if (toolkit == Toolkit::gtk4) {
         const auto script = m_folder.write("target.py", gtk4Script);

@@ -29,7 +29,16 @@ public:
     // app_id is its class. qtAccessible is the Qt target with its
     // accessibility switched on (as a screen reader does); gtk4 a GTK 4 text
     // view.
-    enum class Toolkit { qt, gtk, alacritty, foot, gnomeTerminal, qtOnXwayland, qtAccessible, gtk4 };
+    enum class Toolkit {
+        qt,
+        gtk,
+        alacritty,
+        foot,
+        gnomeTerminal,
+        qtOnXwayland,
+        qtAccessible,
+        gtk4
+    };
 
     WaylandTargetWindow(TestCompositor& compositor, Toolkit toolkit, std::string appId);
     // Qt, GTK and GNOME Terminal only: the test mutter runs no XWayland.

@@ -47,8 +47,7 @@ public:
     // to the file when one is named.
     enum class Until { registered, listening };
     bool start(const std::vector<std::string>& arguments = {},
-               const std::filesystem::path& standardError = {},
-               Until until = Until::registered);
+               const std::filesystem::path& standardError = {}, Until until = Until::registered);
     ChildProcess& process() { return *m_process; }
     bool isRunning() { return m_process != nullptr && m_process->isRunning(); }
     // Ends the program (SIGTERM); returns its wait status.

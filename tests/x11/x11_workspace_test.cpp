@@ -1,12 +1,12 @@
 #include "child_process.h"
 #include "event_loop.h"
 #include "qt_display.h"
+#include "subscription.h"
 #include "target_application_printer.h"
 #include "target_window_process.h"
 #include "window_reader.h"
 #include "x11_test_main.h"
 #include "x11_workspace.h"
-#include "subscription.h"
 #include "xcb_reply.h"
 
 #include <gtest/gtest.h>
@@ -73,8 +73,8 @@ public:
         }
         xcb_map_window(m_connection, m_window);
         // A round trip: the server has made the window before anyone asks.
-        const XcbReply<xcb_get_input_focus_reply_t> sync(xcb_get_input_focus_reply(
-            m_connection, xcb_get_input_focus(m_connection), nullptr));
+        const XcbReply<xcb_get_input_focus_reply_t> sync(
+            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
     }
     ~BareWindow() { xcb_disconnect(m_connection); }
     BareWindow(const BareWindow&) = delete;

@@ -31,8 +31,8 @@ std::string temporaryFolder()
 
 bool setTimeout(int descriptor, int option)
 {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-        InstanceClient::stepTimeout);
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(InstanceClient::stepTimeout);
     const timeval timeout{
         .tv_sec = seconds.count(),
         .tv_usec = std::chrono::duration_cast<std::chrono::microseconds>(
@@ -70,8 +70,8 @@ bool InstanceClient::send(const InstanceRequest& request) const
         return false;
     int connected = -1;
     do
-        connected = ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address),
-                              sizeof address);
+        connected =
+            ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
     while (connected != 0 && errno == EINTR);
     // Never hand a command to a socket someone else put there.
     if (connected != 0 || !peerIsThisUser(socket.get()))

@@ -83,8 +83,8 @@ QString SingleInstanceService::defaultSocketPath()
 bool SingleInstanceService::sendToRunningInstance(const Request& request) const
 {
     return InstanceClient(QFile::encodeName(m_socketPath).toStdString())
-        .send({.command = request.command,
-               .activationToken = request.activationToken.toStdString()});
+        .send(
+            {.command = request.command, .activationToken = request.activationToken.toStdString()});
 }
 
 SingleInstanceService::ListenResult SingleInstanceService::takeLock()
@@ -99,10 +99,10 @@ SingleInstanceService::ListenResult SingleInstanceService::takeLock()
     // The lock, not the socket file, tells whether an instance runs: a socket
     // file outlives a killed instance, a lock dies with its process.
     const QByteArray lockPath = QFile::encodeName(m_socketPath + QStringLiteral(".lock"));
-    FileDescriptor lock(::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    FileDescriptor lock(
+        ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!lock.valid())
-        return fail("cannot open the lock " + lockPath.toStdString() + ": " +
-                    std::strerror(errno));
+        return fail("cannot open the lock " + lockPath.toStdString() + ": " + std::strerror(errno));
     if (::flock(lock.get(), LOCK_EX | LOCK_NB) == 0) {
         m_lock = std::move(lock);
         return ListenResult::listening;
@@ -141,8 +141,7 @@ SingleInstanceService::ListenResult SingleInstanceService::listen(RequestHandler
     if (::listen(listener.get(), pendingConnections) != 0) {
         const int error = errno;
         ::unlink(path.constData());
-        return fail("cannot listen on " + m_socketPath.toStdString() + ": " +
-                    std::strerror(error));
+        return fail("cannot listen on " + m_socketPath.toStdString() + ": " + std::strerror(error));
     }
     m_listener = std::move(listener);
     m_spare = FileDescriptor(::open("/dev/null", O_RDONLY | O_CLOEXEC));

@@ -128,8 +128,7 @@ bool X11Workspace::holdsKeyboard(std::uint64_t windowId)
     return focus->focus == windowId || m_windows.topLevel(focus->focus) == windowId;
 }
 
-Subscription X11Workspace::whenCaughtUp(const TargetApplication& target,
-                                        std::function<void()> done)
+Subscription X11Workspace::whenCaughtUp(const TargetApplication& target, std::function<void()> done)
 {
     const auto window = static_cast<xcb_window_t>(target.windowId);
     if (!m_hearsPongs || !fitsWindowId(target.windowId) || !takesPings(window)) {
@@ -201,8 +200,8 @@ void X11Workspace::followWindowManager()
         return;
     const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
     const XcbReply<xcb_generic_error_t> error(xcb_request_check(
-        m_display.connection(), xcb_change_window_attributes_checked(
-                                    m_display.connection(), *check, XCB_CW_EVENT_MASK, &mask)));
+        m_display.connection(), xcb_change_window_attributes_checked(m_display.connection(), *check,
+                                                                     XCB_CW_EVENT_MASK, &mask)));
     if (!error)
         m_windowManagerCheck = *check;
 }

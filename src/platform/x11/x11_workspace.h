@@ -40,8 +40,7 @@ public:
     ObserverList<const TargetApplication&>& activations() override { return m_activations; }
     bool reportsActivations() override { return windowManagerPresent(); }
     bool holdsKeyboard(std::uint64_t windowId) override;
-    Subscription whenCaughtUp(const TargetApplication& target,
-                              std::function<void()> done) override;
+    Subscription whenCaughtUp(const TargetApplication& target, std::function<void()> done) override;
     // Windows of one connection to the server: resource ids share the bits
     // above the server's resource id mask, which tell the client.
     bool belongsToTarget(const TargetApplication& target, std::uint64_t windowId) override;

@@ -39,8 +39,8 @@ void callAsync(const QDBusConnection& bus, const QDBusMessage& call, QObject* co
 
 AtspiActivationMonitor::AtspiActivationMonitor(QDBusConnection sessionBus)
     : m_sessionBus(std::move(sessionBus)),
-      m_connectionName(QStringLiteral("wordlark-atspi-%1")
-                           .arg(reinterpret_cast<quintptr>(this), 0, 16))
+      m_connectionName(
+          QStringLiteral("wordlark-atspi-%1").arg(reinterpret_cast<quintptr>(this), 0, 16))
 {
     if (!m_sessionBus.isConnected()) {
         m_state = State::silent;
@@ -96,8 +96,7 @@ void AtspiActivationMonitor::subscribe()
         m_bus->connect(QString(), QString(), windowEvents, name, this,
                        SLOT(windowActivated(QDBusMessage)));
     m_bus->connect(QString(), QString(), objectEvents, QStringLiteral("StateChanged"),
-                   {QStringLiteral("active")}, QString(), this,
-                   SLOT(stateChanged(QDBusMessage)));
+                   {QStringLiteral("active")}, QString(), this, SLOT(stateChanged(QDBusMessage)));
     registerEvents();
 }
 

@@ -95,13 +95,12 @@ MutterRemoteDesktop::~MutterRemoteDesktop()
         // The session mutter is still making would outlive this object: it
         // is stopped once mutter names it. The watcher goes with the reply.
         auto* watcher = new QDBusPendingCallWatcher(*m_creation);
-        connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
-                [watcher, bus = m_bus] {
-                    watcher->deleteLater();
-                    const QDBusMessage reply = watcher->reply();
-                    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
-                        stopSession(bus, reply.arguments().first().value<QDBusObjectPath>().path());
-                });
+        connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [watcher, bus = m_bus] {
+            watcher->deleteLater();
+            const QDBusMessage reply = watcher->reply();
+            if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+                stopSession(bus, reply.arguments().first().value<QDBusObjectPath>().path());
+        });
         break;
     }
     case State::starting:

@@ -31,8 +31,7 @@ class MutterRemoteDesktop final : public QObject {
 public:
     using Log = std::function<void(const std::string&)>;
 
-    explicit MutterRemoteDesktop(QDBusConnection bus = QDBusConnection::sessionBus(),
-                                 Log log = {});
+    explicit MutterRemoteDesktop(QDBusConnection bus = QDBusConnection::sessionBus(), Log log = {});
     ~MutterRemoteDesktop() override;
     MutterRemoteDesktop(const MutterRemoteDesktop&) = delete;
     MutterRemoteDesktop& operator=(const MutterRemoteDesktop&) = delete;

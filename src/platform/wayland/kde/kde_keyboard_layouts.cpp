@@ -16,8 +16,8 @@ constexpr int replyMilliseconds = 1000;
 
 QDBusMessage layoutsCall(const char* method)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(KdeKeyboardLayouts::serviceName,
-                                                       layoutsPath, layoutsInterface, method);
+    QDBusMessage call = QDBusMessage::createMethodCall(KdeKeyboardLayouts::serviceName, layoutsPath,
+                                                       layoutsInterface, method);
     // Only a running KWin has layouts.
     call.setAutoStartService(false);
     return call;

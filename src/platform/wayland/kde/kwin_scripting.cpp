@@ -99,8 +99,7 @@ void KwinScripting::runWithoutWaiting(const QString& name, const QString& source
         m_loaded.append(name);
 }
 
-void KwinScripting::ask(const QDBusMessage& call,
-                        std::function<void(const QDBusMessage&)> handler)
+void KwinScripting::ask(const QDBusMessage& call, std::function<void(const QDBusMessage&)> handler)
 {
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, replyMilliseconds), &m_calls);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &m_calls,
