@@ -1,8 +1,10 @@
 #include "app_controller.h"
 #include "command_panel_model.h"
 #include "fake_platform.h"
+#include "preference_keys.h"
 #include "shortcut_store.h"
 #include "target_application_printer.h"
+#include "temporary_folder.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -60,6 +62,9 @@ protected:
         platform.inputSource.onSelect = [this](const std::string& id) {
             journal.push_back("select " + id);
         };
+        // A folder with a prompt: the panel has nothing to say when it opens.
+        platform.preferences.setString(PreferenceKeys::promptFolderPath, prompts.path().string());
+        prompts.write("hello.md", "Hello");
     }
 
     std::shared_ptr<AppController> launch()
@@ -85,6 +90,7 @@ protected:
     }
 
     test::FakePlatform platform;
+    test::TemporaryFolder prompts;
     Lines journal;
     CommandPanelModel* panelModel = nullptr;
     int panelsBuilt = 0;
