@@ -5,6 +5,7 @@
 
 #include "desktop_tools.h"
 #include "event_loop.h"
+#include "log_lines.h"
 #include "target_window_process.h"
 #include "wordlark_program.h"
 
@@ -15,38 +16,6 @@
 
 namespace wordlark::test {
 namespace {
-
-using Lines = std::vector<std::string>;
-
-void pressKeys(const std::string& keys)
-{
-    runTool({"xdotool", "key", "--clearmodifiers", keys});
-}
-
-void typeText(const std::string& text)
-{
-    runTool({"xdotool", "type", "--delay", "10", text});
-}
-
-bool inOrder(const Lines& lines, const Lines& expected)
-{
-    auto next = lines.begin();
-    for (const auto& line : expected) {
-        next = std::find(next, lines.end(), line);
-        if (next == lines.end())
-            return false;
-        ++next;
-    }
-    return true;
-}
-
-std::string joined(const Lines& lines)
-{
-    std::string text;
-    for (const auto& line : lines)
-        text += "  " + line + "\n";
-    return text;
-}
 
 class PanelListsTest : public testing::Test {
 protected:

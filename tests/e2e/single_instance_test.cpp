@@ -12,11 +12,6 @@
 namespace wordlark::test {
 namespace {
 
-void pressKeys(const std::string& keys)
-{
-    runTool({"xdotool", "key", "--clearmodifiers", keys});
-}
-
 // Closes the panel and waits until it is gone.
 void closePanel(WordlarkProgram& wordlark)
 {

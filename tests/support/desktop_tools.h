@@ -18,6 +18,17 @@ inline void runTool(const std::vector<std::string>& argv)
     EXPECT_EQ(result.exitCode, 0) << argv.front() << " failed";
 }
 
+// Keys pressed and text typed as the user would, through xdotool.
+inline void pressKeys(const std::string& keys)
+{
+    runTool({"xdotool", "key", "--clearmodifiers", keys});
+}
+
+inline void typeText(const std::string& text)
+{
+    runTool({"xdotool", "type", "--delay", "10", text});
+}
+
 // Shows the window and gives it the keyboard focus; false when that fails.
 inline bool showAndActivate(QWidget& window)
 {
@@ -26,8 +37,11 @@ inline bool showAndActivate(QWidget& window)
     // finish with the hidden one first.
     if (!window.isVisible() && window.windowHandle() != nullptr) {
         const std::string id = std::to_string(window.winId()) + "\n";
-        spinUntil([&] { return runCommand({"xdotool", "getactivewindow"}).output != id; },
-                  std::chrono::seconds(2));
+        spinUntil(
+            [&] {
+                return runCommand({"xdotool", "getactivewindow"}).output != id;
+            },
+            std::chrono::seconds(2));
     }
     window.show();
     if (!spinUntil([&] { return window.windowHandle()->isExposed(); }))
