@@ -341,7 +341,7 @@ std::pair<Figures, Figures> onSway(std::size_t runs)
         return {failed(runs), failed(runs)};
     // What the compositor reports, on a connection of this process's own.
     const auto display = wayland::WaylandDisplay::connect();
-    if (!display || !display->isWlroots())
+    if (!display || !display->toplevelManager())
         return {failed(runs), failed(runs)};
     wayland::WaylandWorkspace workspace(*display);
     const auto activeIs = [&](const std::string& appId) {

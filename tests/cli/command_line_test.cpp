@@ -134,52 +134,9 @@ TEST(InstanceSocketPathTest, TheRuntimeFolderElseAPrivateFolderInTheTemporaryOne
     }
 }
 
-TEST(DesktopPlatformTest, ThePortsFollowTheUsersChoiceThenWhatTheCompositorOffers)
-{
-    using Session = DesktopPlatform::Session;
-    using Compositor = DesktopPlatform::Compositor;
-    using PortSet = DesktopPlatform::PortSet;
-    struct Case {
-        Session session;
-        const char* requested;
-        Compositor compositor;
-        const char* qtPlatform;
-        PortSet ports;
-    };
-    for (const Case& row : {
-             Case{Session::x11, "", Compositor::other, "", PortSet::x11},
-             Case{Session::wayland, "", Compositor::wlroots, "", PortSet::wlroots},
-             Case{Session::wayland, "", Compositor::wlroots, "wayland-egl", PortSet::wlroots},
-             Case{Session::wayland, "", Compositor::kwin, "", PortSet::kwin},
-             Case{Session::wayland, "", Compositor::mutter, "", PortSet::gnome},
-             Case{Session::wayland, "", Compositor::mutter, "wayland;xcb", PortSet::gnome},
-             // Other compositors (Weston, Mir...) through XWayland.
-             Case{Session::wayland, "", Compositor::other, "", PortSet::x11},
-             // The user's choices win.
-             Case{Session::wayland, "x11", Compositor::wlroots, "", PortSet::x11},
-             Case{Session::wayland, "x11", Compositor::kwin, "", PortSet::x11},
-             Case{Session::wayland, "", Compositor::wlroots, "xcb", PortSet::x11},
-             Case{Session::wayland, "", Compositor::kwin, "xcb", PortSet::x11},
-             Case{Session::wayland, "x11", Compositor::mutter, "", PortSet::x11},
-             Case{Session::wayland, "", Compositor::mutter, "xcb", PortSet::x11},
-             Case{Session::wayland, "wayland", Compositor::other, "", PortSet::wlroots},
-             Case{Session::wayland, "wayland", Compositor::kwin, "", PortSet::kwin},
-             Case{Session::wayland, "wayland", Compositor::mutter, "", PortSet::gnome},
-             // An X11 session's display server is asked nothing of.
-             Case{Session::x11, "", Compositor::mutter, "", PortSet::x11},
-             Case{Session::wayland, "mir", Compositor::wlroots, "", PortSet::wlroots},
-         }) {
-        SCOPED_TRACE(std::string(row.requested) + "/" + row.qtPlatform + "/" +
-                     std::to_string(static_cast<int>(row.compositor)));
-        EXPECT_EQ(
-            DesktopPlatform::portSetFor(row.session, row.requested, row.compositor, row.qtPlatform),
-            row.ports);
-    }
-}
-
 TEST(DesktopPlatformTest, TellsAWaylandSessionFromTheEnvironment)
 {
-    using Session = DesktopPlatform::Session;
+    using Session = DisplayServer;
     struct Case {
         const char* waylandDisplay;
         const char* sessionType;

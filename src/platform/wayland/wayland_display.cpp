@@ -100,13 +100,7 @@ void WaylandDisplay::bindGlobal(wl_registry* registry, std::uint32_t name,
     const auto bind = [&](const wl_interface* wanted, std::uint32_t known) {
         return wl_registry_bind(registry, name, wanted, std::min(version, known));
     };
-    // Offered to every client by KWin alone.
-    if (interface == "org_kde_kwin_appmenu_manager" || interface == "kde_output_device_v2")
-        m_kwinProtocols = true;
-    if (interface == "gtk_shell1")
-        m_gtkShell = true;
-    if (interface == "zxdg_decoration_manager_v1")
-        m_serverDecorations = true;
+    m_globals.add(interface, version);
     if (interface == wl_seat_interface.name && !m_seat)
         m_seat.reset(static_cast<wl_seat*>(bind(&wl_seat_interface, seatVersion)));
     else if (interface == zwlr_foreign_toplevel_manager_v1_interface.name && !m_toplevelManager)

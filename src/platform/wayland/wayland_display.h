@@ -1,5 +1,7 @@
 #pragma once
 
+#include "wayland_globals.h"
+
 #include <QSocketNotifier>
 #include <cstdint>
 #include <memory>
@@ -44,16 +46,9 @@ public:
     // entry names and grants it (X-KDE-Wayland-Interfaces).
     org_kde_kwin_fake_input* fakeInput() const { return m_fakeInput.get(); }
 
-    // wlroots compositors (sway, Hyprland, river...) are the ones that offer
-    // both other programs' windows and a virtual keyboard to any client.
-    bool isWlroots() const { return m_toplevelManager && m_virtualKeyboardManager; }
-    // KWin: it offers fake input to this program, or protocols only KWin has.
-    bool isKwin() const { return m_fakeInput || m_kwinProtocols; }
-    // Mutter (GNOME): the GTK shell protocol, which no other compositor offers.
-    bool isMutter() const { return m_gtkShell; }
-    // Whether the compositor draws windows' decorations when asked to
-    // (xdg-decoration), as sway and KWin do and mutter does not.
-    bool drawsDecorations() const { return m_serverDecorations; }
+    // Every global the compositor announced, with its version: what the
+    // back-ends tell the compositor by.
+    const WaylandGlobals& globals() const { return m_globals; }
 
     // Sends what the ports asked for; call after each request that matters now.
     void flush();
@@ -97,10 +92,8 @@ private:
         m_virtualKeyboardManager;
     std::unique_ptr<org_kde_kwin_fake_input, FakeInputDeleter> m_fakeInput;
     std::unique_ptr<QSocketNotifier> m_notifier;
+    WaylandGlobals m_globals;
     bool m_broken = false;
-    bool m_kwinProtocols = false;
-    bool m_gtkShell = false;
-    bool m_serverDecorations = false;
 };
 
 } // namespace wordlark::wayland
