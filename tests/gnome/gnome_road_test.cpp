@@ -1,17 +1,18 @@
-// The whole road natively under a headless mutter: `wordlark --open` (what a
-// GNOME custom shortcut runs), a keyword typed and completed, and the
-// prompt's text pasted through mutter's remote desktop service into a native
-// Qt or GTK window or GNOME Terminal, which has the keyboard again afterwards. Mutter tells no
-// client which window has the keyboard: the target windows say so
-// themselves. The test mutter's session runs no accessibility bus unless a
-// test starts one.
+// The road's cases that only GNOME has (the table every desktop runs is
+// road/desktop_road_test.cpp): the windows' reports on the accessibility
+// bus, a session without mutter's remote desktop service, windows off OpenGL
+// though mutter draws no title bars, the portal's late or missing answers,
+// and GNOME's custom shortcut written from the settings. `wordlark --open`
+// stands for the custom shortcut that runs it; mutter tells no client which
+// window has the keyboard, so the target windows say so themselves. The test
+// mutter's session runs no accessibility bus unless a test starts one.
 
 #include "accessibility_bus.h"
 #include "desktop_stand_ins.h"
 #include "mutter_test_main.h"
 #include "opengl_mappings.h"
 #include "private_session_bus.h"
-#include "road_case.h"
+#include "road_desktop.h"
 #include "scoped_environment.h"
 #include "temporary_folder.h"
 #include "wait_until.h"
@@ -27,7 +28,6 @@ namespace wordlark::test {
 namespace {
 
 using Toolkit = WaylandTargetWindow::Toolkit;
-using testing::IsSupersetOf;
 
 // Runs `wordlark --open`; whether the panel then took the keyboard from the
 // target, the only other window that could have lost it.
@@ -36,79 +36,6 @@ bool openPanel(const WordlarkProgram& program, const WaylandTargetWindow& target
     return program.run({"--open"}).exitCode == 0 &&
            waitUntil([&] { return !target.hasKeyboard(); });
 }
-
-// A Wordlark with its own home and a prompt, started in mutter.
-struct GnomeRoad {
-    GnomeRoad()
-    {
-        program.writePrompt("greeting.md", roadPromptText);
-        started = program.start();
-    }
-
-    WordlarkProgram program;
-    bool started = false;
-};
-
-class GnomeRoadTest : public testing::TestWithParam<RoadCase> {};
-
-TEST_P(GnomeRoadTest, Road)
-{
-    const RoadCase& row = GetParam();
-    GnomeRoad road;
-    ASSERT_TRUE(road.started);
-    WaylandTargetWindow bystander(testMutter(), Toolkit::qt, "wordlark.bystander");
-    WaylandTargetWindow target(testMutter(), row.toolkit, "wordlark.target");
-
-    ASSERT_TRUE(openPanel(road.program, target)) << testing::PrintToString(road.program.logLines());
-    testKeyboard().type(row.typed);
-    for (const std::string& key : row.keys)
-        testKeyboard().press(key);
-
-    EXPECT_TRUE(road.program.waitForLogLine(row.logLines.back()))
-        << testing::PrintToString(road.program.logLines());
-    if (row.panelStays) {
-        EXPECT_FALSE(target.hasKeyboard());
-        EXPECT_FALSE(bystander.hasKeyboard());
-    } else {
-        EXPECT_TRUE(target.waitForKeyboard());
-        EXPECT_TRUE(waitUntil([&] { return target.text() == row.expectedText; }))
-            << "the target holds \"" << target.text() << "\"";
-    }
-    EXPECT_THAT(road.program.logLines(), IsSupersetOf(row.logLines));
-    EXPECT_EQ(bystander.text(), "") << "nothing lands anywhere else";
-    EXPECT_EQ(target.text(), row.expectedText);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GnomeRoadTest,
-    // Mutter tells nothing of closed windows: the paste goes to the window it
-    // brings forward.
-    testing::ValuesIn(withRoadCasesOfEveryDesktop(
-        {RoadCase{.name = "QtTarget",
-                  .toolkit = Toolkit::qt,
-                  .typed = "greet",
-                  .keys = {"Tab", "Return"},
-                  .expectedText = roadPromptText,
-                  .logLines = {"register shortcut failed: Super + Alt + P (not a GNOME shortcut "
-                               "yet: Add to GNOME in the settings, or wordlark "
-                               "--bind-gnome-shortcut)",
-                               "show command panel",
-                               "complete: input=greet completed=greeting candidates=1",
-                               "run command: greeting", "run succeeded: greeting",
-                               "paste keys sent: Shift+Insert to a window of unknown class"}},
-         // Mutter tells no window's app_id: Shift+Insert with the text in the
-         // clipboard and the primary selection pastes in the terminal (which
-         // reads the selection) as in the fields (which read the clipboard).
-         RoadCase{.name = "GnomeTerminalTarget",
-                  .toolkit = Toolkit::gnomeTerminal,
-                  .typed = "greeting",
-                  .keys = {"Return"},
-                  .expectedText = roadPromptText,
-                  .logLines = {"show command panel", "run command: greeting",
-                               "run succeeded: greeting",
-                               "paste keys sent: Shift+Insert to a window of unknown class"}}},
-        false)),
-    [](const auto& info) { return std::string(info.param.name); });
 
 // GNOME's session runs an accessibility bus, on which GTK programs (GNOME
 // Terminal among them) and Qt ones with their accessibility on report their
@@ -119,7 +46,7 @@ class GnomeAccessibilityBusRoadTest : public testing::TestWithParam<Toolkit> {};
 TEST_P(GnomeAccessibilityBusRoadTest, EachPasteLandsExactly)
 {
     const AccessibilityBus accessibilityBus;
-    GnomeRoad road;
+    Road road;
     ASSERT_TRUE(road.started);
     WaylandTargetWindow target(testMutter(), GetParam(), "wordlark.target");
     for (int paste = 1; paste <= 2; ++paste) {

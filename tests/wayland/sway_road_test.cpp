@@ -1,0 +1,78 @@
+// The road's cases that only sway has (the table every desktop runs is
+// road/desktop_road_test.cpp): a target sway will not bring back, and
+// sway's binding under a non-Latin first layout.
+
+#include "notification_server.h"
+#include "private_session_bus.h"
+#include "road_desktop.h"
+#include "wait_until.h"
+#include "wayland_test_main.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace wordlark::test {
+namespace {
+
+using Toolkit = WaylandTargetWindow::Toolkit;
+
+// The target went where sway will not give it the keyboard (behind a
+// fullscreen window on a workspace out of sight) while the panel was open:
+// after the bound nothing is typed, and the user is told.
+TEST(SwaySessionTest, APasteWhoseWindowDoesNotComeBackIsDroppedAndTold)
+{
+    PrivateSessionBus bus;
+    NotificationServer notifications;
+    Road road;
+    ASSERT_TRUE(road.started);
+    WaylandTargetWindow bystander(testSway(), Toolkit::qt, "wordlark.bystander");
+    WaylandTargetWindow target(testSway(), Toolkit::qt, "wordlark.target");
+    ASSERT_TRUE(road.openPanel(target));
+    road.keyboard->type("greeting");
+    for (const char* command : {"[app_id=\"wordlark.bystander\"] move container to workspace away",
+                                "[app_id=\"wordlark.bystander\"] fullscreen enable",
+                                "[app_id=\"wordlark.target\"] move container to workspace away"})
+        ASSERT_TRUE(testSway().runCommand(command)) << command;
+    ASSERT_EQ(testSway().focusedAppId(), panelAppId);
+    road.keyboard->press("Return");
+
+    EXPECT_TRUE(road.program.waitForLogLine("paste dropped: target did not come back"))
+        << testing::PrintToString(road.program.logLines());
+    EXPECT_TRUE(notifications.waitForNotifications());
+    EXPECT_NE(testSway().focusedAppId(), target.appId());
+    EXPECT_EQ(target.text(), "");
+    EXPECT_EQ(bystander.text(), "");
+}
+
+// The binding README and the settings give holds the key's position: with
+// Russian active and sway configured for `ru,us` (sway translated a
+// `bindsym --to-code` key through that first layout and never fired under
+// Russian), it fires, and the panel types in the Latin layout. The test
+// keyboard types with the layouts the other way round, Latin first, since it
+// presses the keys of its first layout.
+TEST(SwayLayoutTest, TheBindingFiresWhileANonLatinFirstLayoutIsActive)
+{
+    struct SwayLayouts {
+        SwayLayouts() { configured = testSway().runCommand("input * xkb_layout \"ru,us\""); }
+        ~SwayLayouts() { static_cast<void>(testSway().runCommand("input * xkb_layout us")); }
+        bool configured = false;
+    } swayLayouts;
+    ASSERT_TRUE(swayLayouts.configured);
+    Road road("us,ru");
+    ASSERT_TRUE(road.started);
+    WaylandTargetWindow target(testSway(), Toolkit::qt, "wordlark.target");
+    ASSERT_TRUE(testSway().runCommand("input type:keyboard xkb_switch_layout 1"));
+    ASSERT_EQ(testSway().activeLayout(), 1u);
+
+    ASSERT_TRUE(road.openPanel(target)) << "focused: " << testSway().focusedAppId();
+    EXPECT_TRUE(waitUntil([] { return testSway().activeLayout() == 0u; }));
+    road.keyboard->type("greeting");
+    road.keyboard->press("Return");
+    EXPECT_TRUE(waitUntil([&] { return target.text() == roadPromptText; }))
+        << "the target holds \"" << target.text() << "\"";
+    EXPECT_TRUE(waitUntil([] { return testSway().activeLayout() == 1u; }));
+}
+
+} // namespace
+} // namespace wordlark::test
