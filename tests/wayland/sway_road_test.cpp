@@ -1,10 +1,13 @@
 // The road's cases that only sway has (the table every desktop runs is
-// road/desktop_road_test.cpp): a target sway will not bring back, and
-// sway's binding under a non-Latin first layout.
+// road/desktop_road_test.cpp): a target sway will not bring back, sway's
+// binding under a non-Latin first layout, and back-ends named by the user
+// (sway alone of the test compositors runs XWayland).
 
 #include "notification_server.h"
 #include "private_session_bus.h"
 #include "road_desktop.h"
+#include "scoped_environment.h"
+#include "temporary_folder.h"
 #include "wait_until.h"
 #include "wayland_test_main.h"
 
@@ -72,6 +75,51 @@ TEST(SwayLayoutTest, TheBindingFiresWhileANonLatinFirstLayoutIsActive)
     EXPECT_TRUE(waitUntil([&] { return target.text() == roadPromptText; }))
         << "the target holds \"" << target.text() << "\"";
     EXPECT_TRUE(waitUntil([] { return testSway().activeLayout() == 1u; }));
+}
+
+// WORDLARK_PLATFORM names a back-end whatever the compositor is. X11 runs
+// through sway's XWayland and says so; KWin's back-end on sway keeps its own
+// hot key (no portal here) but types and finds windows the ways sway offers,
+// and pastes.
+TEST(SwaySessionTest, TheBackEndTheUserNamesServes)
+{
+    const ScopedEnvironment display("DISPLAY", testSway().xDisplay());
+    {
+        const ScopedEnvironment named("WORDLARK_PLATFORM", "x11");
+        // As in a user's session: Qt's platform is Wordlark's to choose.
+        const ScopedEnvironment qtPlatform("QT_QPA_PLATFORM", std::nullopt);
+        WordlarkProgram program;
+        TemporaryFolder folder;
+        const auto errors = folder.path() / "errors.txt";
+        ASSERT_TRUE(program.start({}, errors)) << readFile(errors);
+        EXPECT_EQ(program.logCount("platform: x11 (WORDLARK_PLATFORM=x11; wayland: "
+                                   "zwlr_foreign_toplevel_manager_v1, "
+                                   "zwp_virtual_keyboard_manager_v1)"),
+                  1u)
+            << testing::PrintToString(program.logLines());
+        EXPECT_EQ(program.logCount("wayland session: running through xwayland, hot key and paste "
+                                   "reach x11 windows only"),
+                  1u);
+        EXPECT_THAT(readFile(errors), testing::HasSubstr("running through XWayland"));
+    }
+    const ScopedEnvironment named("WORDLARK_PLATFORM", "kwin");
+    Road road;
+    ASSERT_TRUE(road.started);
+    EXPECT_EQ(road.program.logCount(
+                  "platform: kwin (WORDLARK_PLATFORM=kwin; wayland: org_kde_kwin_fake_input "
+                  "absent, org_kde_kwin_appmenu_manager absent, kde_output_device_v2 absent, "
+                  "zwp_virtual_keyboard_manager_v1, zwlr_foreign_toplevel_manager_v1; keys: "
+                  "virtual keyboard, windows: foreign-toplevel)"),
+              1u)
+        << testing::PrintToString(road.program.logLines());
+    WaylandTargetWindow target(testSway(), Toolkit::qt, "wordlark.target");
+    ASSERT_EQ(road.program.run({"--open"}).exitCode, 0);
+    ASSERT_TRUE(testSway().waitForFocus(panelAppId)) << "focused: " << testSway().focusedAppId();
+    road.keyboard->type("greeting");
+    road.keyboard->press("Return");
+    EXPECT_TRUE(waitUntil([&] { return target.text() == roadPromptText; }))
+        << "the target holds \"" << target.text() << "\"; log "
+        << testing::PrintToString(road.program.logLines());
 }
 
 } // namespace
