@@ -166,7 +166,7 @@ struct KwinPortSet {
 struct GnomePortSet {
     explicit GnomePortSet(std::unique_ptr<wayland::WaylandDisplay> waylandDisplay)
         : display(std::move(waylandDisplay)),
-          remoteDesktop(bus, [](const std::string& line) { AppLogger::shared().log(line); }),
+          remoteDesktop(bus),
           keystroke(remoteDesktop), accessibility(remoteDesktop)
     {
     }
