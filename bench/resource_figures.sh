@@ -13,7 +13,7 @@
 # whether Mesa's OpenGL was loaded. Run it on a quiet machine; CopyQ comes
 # from `apt-get install copyq` and is left out when missing. The compositors
 # refuse to run as root: as root, that part runs as the test user through
-# tests/support/run_as_test_user.sh.
+# tests/support/run_as_test_user.sh, which needs WORDLARK_TEST_USER=allow.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -105,7 +105,8 @@ start_sway() {
     {
         echo "xwayland disable"
         echo "output HEADLESS-1 resolution 1280x800"
-        # sway runs exec lines once it serves clients.
+        # sway runs exec lines once it serves clients; the \\n is printf's.
+        # shellcheck disable=SC2028
         echo "exec printf '%s\\n' \"\$WAYLAND_DISPLAY\" >$session/ready.part && mv $session/ready.part $session/ready"
     } >"$session/config"
     WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS=1 \
@@ -149,6 +150,7 @@ measure_wayland() (
     local name=$1
     local session=$work/$name
     # A subshell: its own programs, ended however it ends.
+    # shellcheck disable=SC2030 # the desktop part below keeps its own list
     pids=()
     trap stop_started EXIT
     mkdir -m 700 "$session"
@@ -188,6 +190,7 @@ fi
 
 # --- the desktop ---------------------------------------------------------
 start_xvfb "$work"
+# shellcheck disable=SC2031 # the Wayland part's lists were its subshells' own
 pids+=("$xvfb_pid")
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=($!)

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shell helpers for scripts that run Wordlark on a private X server. Source it
 # after defining fail() (called with a message when a wait times out).
 
@@ -28,6 +29,7 @@ start_xvfb() {
     local work=$1 display_fd
     exec {display_fd}>"$work/display"
     Xvfb -displayfd "$display_fd" -nolisten tcp -screen 0 1280x800x24 >"$work/xvfb.log" 2>&1 &
+    # shellcheck disable=SC2034 # read by the script that sourced this one
     xvfb_pid=$!
     exec {display_fd}>&-
     wait_for "Xvfb" 20 test -s "$work/display"

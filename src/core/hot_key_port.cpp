@@ -27,10 +27,10 @@ Subscription SynchronousHotKey::registerHotKey(std::uint32_t keyCode, std::uint3
 {
     Result result = registerNow(keyCode, modifiers, std::move(onPressed));
     if (auto* refusal = std::get_if<HotKeyRefusal>(&result)) {
-        onOutcome({.refusal = *refusal, .desktopTrigger = {}});
+        onOutcome(Outcome::refused(*refusal));
         return {};
     }
-    onOutcome({});
+    onOutcome(Outcome::granted());
     return std::move(std::get<Subscription>(result));
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -43,7 +44,18 @@ public:
     struct Outcome {
         std::optional<HotKeyRefusal> refusal;
         std::string desktopTrigger;
+        // Beside a refusal, what the desktop said in its own words (a D-Bus
+        // error's name and message, say), for the log and the settings.
+        std::string detail;
 
+        static Outcome granted(std::string desktopTrigger = {})
+        {
+            return {std::nullopt, std::move(desktopTrigger), {}};
+        }
+        static Outcome refused(HotKeyRefusal refusal, std::string detail = {})
+        {
+            return {refusal, {}, std::move(detail)};
+        }
         bool operator==(const Outcome&) const = default;
     };
     using OutcomeHandler = std::function<void(const Outcome&)>;

@@ -43,6 +43,7 @@ void HotKeyService::handleOutcome(const HotKeyPort::Outcome& outcome)
     const bool answered = m_waiting;
     m_waiting = false;
     m_refusal = outcome.refusal;
+    m_refusalDetail = outcome.detail;
     m_active = !outcome.refusal;
     m_desktopTrigger = outcome.desktopTrigger;
     if (!answered) {
@@ -75,7 +76,7 @@ std::optional<std::string> HotKeyService::problem() const
             return "Set in the compositor's config: " + *line;
         }
     }
-    return m_shortcut.name + " is unavailable: " + std::string(describe(*m_refusal));
+    return m_shortcut.name + " is unavailable: " + describedRefusal();
 }
 
 std::string HotKeyService::refusalReason() const
@@ -88,7 +89,13 @@ std::string HotKeyService::refusalReason() const
                    " shortcut yet: Add to " + *desktop +
                    " in the settings, or wordlark --bind-gnome-shortcut";
     }
-    return m_refusal ? std::string(describe(*m_refusal)) : std::string();
+    return m_refusal ? describedRefusal() : std::string();
+}
+
+std::string HotKeyService::describedRefusal() const
+{
+    std::string phrase(describe(*m_refusal));
+    return m_refusalDetail.empty() ? phrase : phrase + "; " + m_refusalDetail;
 }
 
 std::optional<std::string> HotKeyService::desktopShortcutName() const

@@ -65,9 +65,12 @@ private:
     void handleOutcome(const HotKeyPort::Outcome& outcome);
     // The refusal as the log says it.
     std::string refusalReason() const;
+    // The refusal's phrase followed by the desktop's own words, if any.
+    std::string describedRefusal() const;
 
     Subscription m_registration;
     std::optional<HotKeyRefusal> m_refusal;
+    std::string m_refusalDetail;
     bool m_active = false;
     bool m_waiting = false;
     // The key as the desktop shows it, when the user changed it there.

@@ -301,15 +301,22 @@ TEST_F(HotKeyServiceTest, ADesktopThatAnswersLaterIsWaitedForAndItsChangesFollow
     EXPECT_EQ(settings.shortcutProblem(), std::nullopt);
     EXPECT_EQ(outcomes, 2);
 
-    hotKey.changeOutcome({.refusal = std::nullopt, .desktopTrigger = "Ctrl+Alt+W"});
+    hotKey.changeOutcome(HotKeyPort::Outcome::granted("Ctrl+Alt+W"));
     EXPECT_TRUE(service->isActive());
     EXPECT_EQ(settings.shortcutProblem(), "The desktop has set this shortcut to Ctrl+Alt+W");
-    hotKey.changeOutcome({.refusal = HotKeyRefusal::refusedByDesktop, .desktopTrigger = {}});
+    // The desktop's own words go beside the reason, in the log and the row.
+    hotKey.changeOutcome(HotKeyPort::Outcome::refused(HotKeyRefusal::refusedByDesktop,
+                                                      "the desktop closed the session"));
     EXPECT_FALSE(service->isActive());
+    EXPECT_EQ(service->refusal(), HotKeyRefusal::refusedByDesktop);
+    EXPECT_EQ(settings.shortcutProblem(), "Super + Alt + P is unavailable: refused by the "
+                                          "desktop; the desktop closed the session. Record "
+                                          "another shortcut.");
     EXPECT_EQ(platform.logLines(),
               (std::vector<std::string>{"register shortcut: Super + Alt + P",
                                         "shortcut set by the desktop: Ctrl+Alt+W",
-                                        "shortcut ended by the desktop: refused by the desktop"}));
+                                        "shortcut ended by the desktop: refused by the desktop; "
+                                        "the desktop closed the session"}));
 
     // A new registration while the old one still waits: the old answer
     // never comes.

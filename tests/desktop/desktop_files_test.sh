@@ -24,7 +24,8 @@ appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate reject
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the metadata has no release $version"
 grep -q '<launchable type="desktop-id">wordlark.desktop</launchable>' "$metainfo" ||
     fail "the metadata does not launch wordlark.desktop"
-for screenshot in $(grep -o 'docs/[a-z_]*\.png' "$metainfo"); do
+mapfile -t screenshots < <(grep -o 'docs/[a-z_]*\.png' "$metainfo")
+for screenshot in "${screenshots[@]}"; do
     [[ -f $source_dir/$screenshot ]] || fail "the metadata shows $screenshot, which is not in docs/"
 done
 

@@ -6,8 +6,10 @@
 // the tests turn the event loop while they wait.
 
 #include "event_loop.h"
+#include "fake_platform.h"
 #include "mutter_remote_desktop.h"
 #include "mutter_test_main.h"
+#include "platform.h"
 #include "private_session_bus.h"
 #include "remote_desktop_accessibility.h"
 #include "remote_desktop_keystroke.h"
@@ -15,7 +17,9 @@
 #include "wayland_target_window.h"
 
 #include <QDBusConnection>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <string>
 #include <tuple>
 
 namespace wordlark::test {
@@ -147,6 +151,9 @@ TEST(RemoteDesktopAccessibilityTest, AllowedWhileTheSessionRuns)
 // where nobody owns the name (which must not start anything either).
 TEST(RemoteDesktopAccessibilityTest, WithoutTheServiceSaysWhy)
 {
+    FakePlatform platform;
+    platform.enableLogging();
+    const Platform::Installation logging{PlatformPorts{.preferences = &platform.preferences}};
     PrivateSessionBus otherBus;
     struct Case {
         const char* name;
@@ -169,6 +176,12 @@ TEST(RemoteDesktopAccessibilityTest, WithoutTheServiceSaysWhy)
         gnome::RemoteDesktopKeystroke(desktop).sendPaste(PasteChord::controlV);
         EXPECT_FALSE(desktop.sendKeysym('a', true));
     }
+    // The bus's refusal is in the log with its name.
+    const auto lines = platform.logLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("remote desktop session failed: "
+                                "org.freedesktop.DBus.Error.NameHasNoOwner: ");
+    })) << testing::PrintToString(lines);
     QDBusConnection::disconnectFromBus("wordlark.none");
     QDBusConnection::disconnectFromBus("wordlark.other");
 }

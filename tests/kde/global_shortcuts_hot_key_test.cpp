@@ -191,24 +191,29 @@ TEST(GlobalShortcutsRefusalTest, WithoutAPortalTheKeyIsRefusedAtOnce)
     withPortal.startPortalWithoutBackends();
     // GNOME's own shortcut, read from settings of the test's own.
     const ScopedEnvironment settings("GSETTINGS_BACKEND", "memory");
+    // The refusal names what the bus said, so that a log tells the cases apart.
     const struct {
         const char* name;
         QDBusConnection bus;
+        const char* detail;
     } cases[] = {
-        {"no session bus", QDBusConnection("wordlark-no-bus")},
+        {"no session bus", QDBusConnection("wordlark-no-bus"), "no session bus"},
         {"no portal on the bus",
-         QDBusConnection::connectToBus(QString::fromStdString(empty.address()), "wordlark-empty")},
+         QDBusConnection::connectToBus(QString::fromStdString(empty.address()), "wordlark-empty"),
+         "org.freedesktop.DBus.Error.ServiceUnknown: "},
         {"a portal without global shortcuts",
          QDBusConnection::connectToBus(QString::fromStdString(withPortal.address()),
-                                       "wordlark-portal")},
+                                       "wordlark-portal"),
+         "org.freedesktop.DBus.Error.UnknownMethod: "},
     };
-    for (const auto& [name, bus] : cases) {
+    for (const auto& [name, bus, detail] : cases) {
         SCOPED_TRACE(name);
         GlobalShortcutsHotKey hotKey(bus);
         // Refused at once, long before a silent portal's bound.
         const auto result = registerHotKey(hotKey, keyW, ctrlAlt);
         ASSERT_TRUE(pumpUntil([&] { return result.answered(); }, std::chrono::seconds(2)));
         EXPECT_EQ(result.refusal(), HotKeyRefusal::noShortcutService);
+        EXPECT_TRUE((*result.outcome)->detail.starts_with(detail)) << (*result.outcome)->detail;
 
         // Under GNOME the custom shortcut answers instead.
         gnome::GnomeHotKey customShortcut;
@@ -250,8 +255,10 @@ TEST(GlobalShortcutsRefusalTest, APortalThatAsksIsWaitedForAndOneThatNeverAnswer
             if (manner == PortalStandIn::Manner::asksUser)
                 EXPECT_TRUE(result.granted())
                     << describe(result.refusal().value_or(HotKeyRefusal{}));
-            else
+            else {
                 EXPECT_EQ(result.refusal(), HotKeyRefusal::refusedByDesktop);
+                EXPECT_EQ((*result.outcome)->detail, "CreateSession got no answer in time");
+            }
             EXPECT_EQ(gnomeHotKey.desktopShortcut(), nullptr);
         }
         QDBusConnection::disconnectFromBus("wordlark-stand-in");

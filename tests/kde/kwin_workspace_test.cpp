@@ -90,10 +90,12 @@ TEST(KwinWorkspaceTest, AScriptKwinDoesNotLoadIsLogged)
     const auto start = std::chrono::steady_clock::now();
     KwinWorkspace workspace(QDBusConnection::sessionBus());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
-    const std::string failure = "KWin script not loaded: org.freedesktop.DBus.Error.NoReply";
+    // With the D-Bus error's name, then its message.
+    const std::string failure = "KWin script not loaded: org.freedesktop.DBus.Error.NoReply: ";
     const bool logged = spinUntil([&] {
         const auto lines = platform.logLines();
-        return std::find(lines.begin(), lines.end(), failure) != lines.end();
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& line) { return line.starts_with(failure); });
     });
     testKwin().setFrozen(false);
     EXPECT_TRUE(logged) << testing::PrintToString(platform.logLines());

@@ -113,7 +113,8 @@ fi
 [[ -n $(find "$prefix" -path '*/wordlark/libwordlark-application.so') ]] ||
     fail "the application library is not installed in a folder of Wordlark's own"
 without_display() {
-    mkdir -p -m 700 "$work/runtime"
+    mkdir -p "$work/runtime"
+    chmod 700 "$work/runtime"
     # Not through env, which takes a path holding "=" for a variable.
     (
         unset DISPLAY WAYLAND_DISPLAY

@@ -1,5 +1,7 @@
 #include "kde_test_main.h"
 
+#include "log_off_platform.h"
+
 #include "wordlark_program.h"
 
 #include <QGuiApplication>
@@ -33,6 +35,7 @@ int main(int argc, char** argv)
     int result = 0;
     {
         QGuiApplication application(argc, argv);
+        const wordlark::test::LogOffPlatform log;
         result = RUN_ALL_TESTS();
     }
     wordlark::test::g_kwin = nullptr;

@@ -1,5 +1,7 @@
 #include "mutter_test_main.h"
 
+#include "log_off_platform.h"
+
 #include <QGuiApplication>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -44,6 +46,7 @@ int main(int argc, char** argv)
     int result = 0;
     {
         QGuiApplication application(argc, argv);
+        const wordlark::test::LogOffPlatform log;
         wordlark::test::RemoteDesktopTestKeyboard keyboard;
         wordlark::test::g_keyboard = &keyboard;
         std::cout << "mutter and its keyboard ready after "

@@ -1,3 +1,5 @@
+#include "log_off_platform.h"
+
 #include <QGuiApplication>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -9,5 +11,6 @@ int main(int argc, char** argv)
     testing::InitGoogleTest(&argc, argv);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication application(argc, argv);
+    const wordlark::test::LogOffPlatform log;
     return RUN_ALL_TESTS();
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs a test program that starts a Wayland compositor. Compositors refuse to
 # run as root, and CI runs the tests as root, so as root the program runs as
-# the unprivileged system user wordlark-test instead:
+# the unprivileged system user wordlark-test instead, when
+# WORDLARK_TEST_USER=allow says that this may change the system (else the
+# program is skipped, exit status 77, and says why):
 #   - the user is created once (useradd --system, no home, no login shell);
 #   - it is given search access (an ACL entry u:wordlark-test:--x) to every
 #     folder above the build and source trees that it cannot pass through,
@@ -10,7 +12,8 @@
 #   - the program runs under setpriv with the user's ids and groups, in a
 #     clean environment whose HOME is a fresh folder of the user's, removed
 #     afterwards.
-# As any other user the program simply runs.
+# Each change made is said on standard error. As any other user the program
+# simply runs.
 #
 # Usage: run_as_test_user.sh BUILD_TREE SOURCE_TREE PROGRAM [ARGUMENTS...]
 set -euo pipefail
@@ -24,6 +27,11 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 user=wordlark-test
+if [ "${WORDLARK_TEST_USER:-}" != allow ]; then
+    echo "run_as_test_user.sh: skipped: as root this suite runs as the system user $user," \
+        "which may be created and given folder access only with WORDLARK_TEST_USER=allow" >&2
+    exit 77
+fi
 
 # ctest may run several programs at once: one of them creates the user,
 # holding a lock on this script.
@@ -32,6 +40,7 @@ flock "$lock"
 if ! id -u "$user" >/dev/null 2>&1; then
     useradd --system --user-group --no-create-home --home-dir /nonexistent \
         --shell /usr/sbin/nologin "$user"
+    echo "run_as_test_user.sh: created the system user $user" >&2
 fi
 flock -u "$lock"
 exec {lock}>&-
@@ -52,11 +61,13 @@ open_path() {
     for part in "${parts[@]}"; do
         if ! as_user test -x "$folder"; then
             setfacl -m "u:$user:--x" "$folder"
+            echo "run_as_test_user.sh: gave $user search access to $folder" >&2
         fi
         folder=${folder%/}/$part
     done
     if ! as_user test -r "$folder" -a -x "$folder"; then
         setfacl -m "u:$user:r-x" "$folder"
+        echo "run_as_test_user.sh: gave $user read and search access to $folder" >&2
     fi
 }
 open_path "$build_tree"
@@ -69,8 +80,7 @@ fi
 
 home=$(mktemp -d /tmp/wordlark-test-home.XXXXXX)
 chown "$user:$user" "$home"
-cleanup() { rm -rf "$home"; }
-trap cleanup EXIT
+trap 'rm -rf "$home"' EXIT
 
 # Started in the background so that a SIGTERM for the wrapper reaches the
 # program; it gets one, too, when the wrapper is killed outright.

@@ -1,5 +1,7 @@
 #include "wayland_test_main.h"
 
+#include "log_off_platform.h"
+
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 #include <memory>
@@ -28,6 +30,7 @@ int main(int argc, char** argv)
     int result = 0;
     {
         QGuiApplication application(argc, argv);
+        const wordlark::test::LogOffPlatform log;
         result = RUN_ALL_TESTS();
     }
     wordlark::test::g_sway = nullptr;

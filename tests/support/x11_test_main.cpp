@@ -1,5 +1,7 @@
 #include "x11_test_main.h"
 
+#include "log_off_platform.h"
+
 #include <QApplication>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -29,6 +31,7 @@ int main(int argc, char** argv)
     int result = 0;
     {
         QApplication application(argc, argv);
+        const wordlark::test::LogOffPlatform log;
         result = RUN_ALL_TESTS();
     }
     wordlark::test::g_server = nullptr;

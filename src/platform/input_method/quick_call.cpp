@@ -1,5 +1,7 @@
 #include "quick_call.h"
 
+#include "log_categories.h"
+
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 
@@ -30,13 +32,17 @@ void callAsync(const QDBusConnection& bus, const QDBusMessage& call, QObject* co
     auto* watcher = new QDBusPendingCallWatcher(
         bus.asyncCall(withoutAutoStart(call), static_cast<int>(answerBound.count())), context);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
-                     [watcher, handler = std::move(handler)] {
+                     [watcher, member = call.member(), handler = std::move(handler)] {
                          watcher->deleteLater();
                          const QDBusMessage reply = watcher->reply();
-                         if (reply.type() != QDBusMessage::ReplyMessage)
-                             handler(std::nullopt);
-                         else
+                         if (reply.type() == QDBusMessage::ReplyMessage) {
                              handler(reply.arguments());
+                             return;
+                         }
+                         logCallFailure(lcInputMethod,
+                                        "input method call " + member.toStdString(),
+                                        QDBusError(reply));
+                         handler(std::nullopt);
                      });
 }
 

@@ -1,7 +1,9 @@
 #include "dbus_notifications.h"
 
+#include "log_categories.h"
+
 #include <QDBusMessage>
-#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QStringList>
 #include <QVariantMap>
 
@@ -30,8 +32,14 @@ void DbusNotifications::notify(const std::string& summary, const std::string& bo
          << QString::fromStdString(summary) << QString::fromStdString(body) << QStringList()
          << hints << defaultTimeout;
     call.setAutoStartService(true);
-    // Nobody reads the answer: no server, or a refusal, changes nothing.
-    m_bus.asyncCall(call);
+    // No server, or a refusal, changes nothing but the log.
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), &m_calls);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &m_calls, [watcher, summary] {
+        watcher->deleteLater();
+        if (watcher->isError())
+            logFailure(lcPaste, "notification not shown (" + summary +
+                                                  "): " + describe(watcher->error()));
+    });
 }
 
 } // namespace wordlark

@@ -3,12 +3,14 @@
 #include "notification_port.h"
 
 #include <QDBusConnection>
+#include <QObject>
 
 namespace wordlark {
 
 // Desktop notifications through org.freedesktop.Notifications on the
 // session bus. The call is sent without waiting for its answer: a desktop
-// without a notification server loses the message, and nothing waits.
+// without a notification server loses the message, nothing waits, and the
+// failure is logged when the answer comes.
 class DbusNotifications final : public NotificationPort {
 public:
     explicit DbusNotifications(QDBusConnection bus = QDBusConnection::sessionBus());
@@ -17,6 +19,8 @@ public:
 
 private:
     QDBusConnection m_bus;
+    // Holds the calls under way; they end with it.
+    QObject m_calls;
 };
 
 } // namespace wordlark

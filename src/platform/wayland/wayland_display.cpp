@@ -1,6 +1,6 @@
 #include "wayland_display.h"
 
-#include "app_logger.h"
+#include "log_categories.h"
 #include "fake-input-client-protocol.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
@@ -162,8 +162,8 @@ void WaylandDisplay::reportBrokenConnection()
     m_broken = true;
     if (m_notifier)
         m_notifier->setEnabled(false);
-    AppLogger::shared().log(std::string("wayland connection lost: ") +
-                            std::strerror(wl_display_get_error(m_display.get())));
+    logFailure(lcWayland, std::string("wayland connection lost: ") +
+                              std::strerror(wl_display_get_error(m_display.get())));
 }
 
 } // namespace wordlark::wayland

@@ -1,5 +1,6 @@
 #include "x11_keystroke.h"
 
+#include "log_categories.h"
 #include "modifier_mapping.h"
 #include "paste_key.h"
 #include "x11_display.h"
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <vector>
 #include <xcb/xtest.h>
 
@@ -114,10 +116,15 @@ void X11Keystroke::sendPaste(PasteChord chord)
     for (auto key = keys.rbegin(); key != keys.rend(); ++key)
         fake(XCB_KEY_RELEASE, **key);
     xcb_flush(connection);
-    // A refused event is skipped like a missing one; the check only keeps the
-    // error away from Qt's error log.
-    for (const auto cookie : cookies)
-        XcbReply<xcb_generic_error_t>(xcb_request_check(connection, cookie));
+    // A refused event is skipped like a missing one, and said once.
+    int refused = 0;
+    for (const auto cookie : cookies) {
+        if (XcbReply<xcb_generic_error_t>(xcb_request_check(connection, cookie)))
+            ++refused;
+    }
+    if (refused > 0)
+        logFailure(lcX11, "the X server refused " + std::to_string(refused) + " of " +
+                              std::to_string(cookies.size()) + " key events");
 }
 
 } // namespace wordlark::x11

@@ -1,5 +1,8 @@
 #include "atspi_activation_monitor.h"
 
+#include "log_categories.h"
+
+
 #include <QDBusPendingCallWatcher>
 #include <QThread>
 #include <QVariant>
@@ -53,10 +56,13 @@ AtspiActivationMonitor::AtspiActivationMonitor(QDBusConnection sessionBus)
     // whoever wants one (GNOME's session, a GTK program) has started it.
     getAddress.setAutoStartService(false);
     callAsync(m_sessionBus, getAddress, this, [this](const QDBusMessage& reply) {
-        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
+        if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
             connectTo(reply.arguments().first().toString());
-        else
-            m_state = State::silent;
+            return;
+        }
+        qCDebug(lcGnome).noquote() << "no accessibility bus:"
+                                   << QString::fromStdString(describe(QDBusError(reply)));
+        m_state = State::silent;
     });
 }
 
@@ -88,6 +94,8 @@ void AtspiActivationMonitor::connectTo(const QString& address)
 void AtspiActivationMonitor::subscribe()
 {
     if (!m_bus || !m_bus->isConnected()) {
+        logFailure(lcGnome, "accessibility bus not reached: " +
+                                (m_bus ? describe(m_bus->lastError()) : std::string()));
         m_state = State::silent;
         return;
     }
@@ -110,6 +118,9 @@ void AtspiActivationMonitor::registerEvents()
         call << QString::fromLatin1(event);
         callAsync(*m_bus, call, this, [this](const QDBusMessage& reply) {
             if (reply.type() != QDBusMessage::ReplyMessage) {
+                if (m_eventsToRegister >= 0)
+                    logFailure(lcGnome, "accessibility events not registered: " +
+                                            describe(QDBusError(reply)));
                 m_eventsToRegister = -1;
                 m_state = State::silent;
             } else if (m_eventsToRegister > 0 && --m_eventsToRegister == 0) {

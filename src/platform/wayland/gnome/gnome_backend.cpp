@@ -1,6 +1,5 @@
 #include "gnome_backend.h"
 
-#include "app_logger.h"
 #include "desktop_backend.h"
 #include "desktop_probe.h"
 #include "fallback_hot_key.h"
@@ -37,9 +36,7 @@ const PortProvider remoteDesktopKeys{
         [](PortKit& kit) {
             // One session for the program's life: the first key of a new one
             // is lost.
-            auto& remoteDesktop = kit.make<MutterRemoteDesktop>(
-                QDBusConnection::sessionBus(),
-                [](const std::string& line) { AppLogger::shared().log(line); });
+            auto& remoteDesktop = kit.make<MutterRemoteDesktop>(QDBusConnection::sessionBus());
             kit.ports.keystroke = &kit.make<RemoteDesktopKeystroke>(remoteDesktop);
             kit.ports.accessibility = &kit.make<RemoteDesktopAccessibility>(remoteDesktop);
         },

@@ -1,7 +1,7 @@
 #include "gnome_hot_key.h"
 
-#include "app_logger.h"
 #include "gnome_custom_shortcut.h"
+#include "log_categories.h"
 #include "program_command.h"
 
 #include <memory>
@@ -12,7 +12,7 @@ Subscription GnomeHotKey::registerHotKey(std::uint32_t keyCode, std::uint32_t mo
                                          std::function<void()>, OutcomeHandler onOutcome)
 {
     if (!m_shortcut.accelerator(keyCode, modifiers)) {
-        onOutcome({HotKeyRefusal::keyNotInKeymap, {}});
+        onOutcome(Outcome::refused(HotKeyRefusal::keyNotInKeymap));
         return {};
     }
     // GNOME presses it by running `wordlark --open`: nothing to hold here,
@@ -24,7 +24,7 @@ Subscription GnomeHotKey::registerHotKey(std::uint32_t keyCode, std::uint32_t mo
         if (!told)
             return;
         if (!bound) {
-            (*told)({HotKeyRefusal::setInCompositor, {}});
+            (*told)(Outcome::refused(HotKeyRefusal::setInCompositor));
             return;
         }
         m_shortcut.move(keyCode, modifiers,
@@ -32,11 +32,12 @@ Subscription GnomeHotKey::registerHotKey(std::uint32_t keyCode, std::uint32_t mo
                             const auto told = weakTold.lock();
                             if (!told)
                                 return;
-                            if (failure)
-                                AppLogger::shared().log("gnome shortcut not moved: " + *failure);
-                            (*told)({failure ? std::optional(HotKeyRefusal::setInCompositor)
-                                             : std::nullopt,
-                                     {}});
+                            if (!failure) {
+                                (*told)(Outcome::granted());
+                                return;
+                            }
+                            logFailure(lcGnome, "gnome shortcut not moved: " + *failure);
+                            (*told)(Outcome::refused(HotKeyRefusal::setInCompositor, *failure));
                         });
     });
     return Subscription([told] {});

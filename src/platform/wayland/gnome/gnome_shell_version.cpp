@@ -1,5 +1,7 @@
 #include "gnome_shell_version.h"
 
+#include "log_categories.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
@@ -37,6 +39,9 @@ void readGnomeShellMajorVersion(const QDBusConnection& bus, QObject* context,
                          const QDBusMessage reply = watcher->reply();
                          if (reply.type() != QDBusMessage::ReplyMessage ||
                              reply.arguments().isEmpty()) {
+                             qCDebug(lcGnome).noquote()
+                                 << "no shell version:"
+                                 << QString::fromStdString(describe(QDBusError(reply)));
                              done(std::nullopt);
                              return;
                          }

@@ -1,5 +1,7 @@
 #include "mutter_remote_desktop.h"
 
+#include "log_categories.h"
+
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
@@ -64,8 +66,7 @@ std::string missingService(const QString& detail)
 
 } // namespace
 
-MutterRemoteDesktop::MutterRemoteDesktop(QDBusConnection bus, Log log)
-    : m_bus(std::move(bus)), m_log(std::move(log))
+MutterRemoteDesktop::MutterRemoteDesktop(QDBusConnection bus) : m_bus(std::move(bus))
 {
     if (!m_bus.isConnected()) {
         m_state = State::ended;
@@ -191,8 +192,7 @@ void MutterRemoteDesktop::send(const Key& key)
 
 void MutterRemoteDesktop::end(const std::string& problem, const QDBusMessage& reply)
 {
-    if (m_log)
-        m_log("remote desktop session failed: " + reply.errorName().toStdString());
+    logFailure(lcGnome, "remote desktop session failed: " + describe(QDBusError(reply)));
     m_state = State::ended;
     m_problem = problem;
     m_session.clear();

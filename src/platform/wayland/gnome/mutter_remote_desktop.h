@@ -29,9 +29,7 @@ class MutterRemoteDesktop final : public QObject {
     Q_OBJECT
 
 public:
-    using Log = std::function<void(const std::string&)>;
-
-    explicit MutterRemoteDesktop(QDBusConnection bus = QDBusConnection::sessionBus(), Log log = {});
+    explicit MutterRemoteDesktop(QDBusConnection bus = QDBusConnection::sessionBus());
     ~MutterRemoteDesktop() override;
     MutterRemoteDesktop(const MutterRemoteDesktop&) = delete;
     MutterRemoteDesktop& operator=(const MutterRemoteDesktop&) = delete;
@@ -67,7 +65,6 @@ private:
     void end(const std::string& problem, const QDBusMessage& reply);
 
     QDBusConnection m_bus;
-    Log m_log;
     State m_state = State::creating;
     // CreateSession while mutter has not answered it.
     std::optional<QDBusPendingCall> m_creation;

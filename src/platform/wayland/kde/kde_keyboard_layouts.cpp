@@ -1,5 +1,7 @@
 #include "kde_keyboard_layouts.h"
 
+#include "log_categories.h"
+
 #include <QDBusArgument>
 #include <QDBusPendingCallWatcher>
 #include <QPointer>
@@ -171,8 +173,11 @@ void KdeKeyboardLayouts::ask(const QDBusMessage& call,
 {
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, replyMilliseconds), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [watcher, handler = std::move(handler)] {
+            [watcher, member = call.member(), handler = std::move(handler)] {
                 watcher->deleteLater();
+                if (watcher->isError())
+                    logCallFailure(lcKde, "keyboard layouts: " + member.toStdString(),
+                                   watcher->error());
                 handler(watcher->reply());
             });
 }

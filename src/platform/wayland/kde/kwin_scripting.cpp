@@ -1,5 +1,7 @@
 #include "kwin_scripting.h"
 
+#include "log_categories.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDir>
@@ -68,7 +70,7 @@ void KwinScripting::load(const QString& name, const QString& source,
     ask(scriptingCall("loadScript", {file, name}),
         [this, done = std::move(done)](const QDBusMessage& loaded) {
             if (loaded.type() != QDBusMessage::ReplyMessage) {
-                done(loaded.errorName());
+                done(QString::fromStdString(describe(QDBusError(loaded))));
                 return;
             }
             // KWin answers -1 for a script it did not load.
@@ -78,7 +80,7 @@ void KwinScripting::load(const QString& name, const QString& source,
             }
             ask(scriptingCall("start", {}), [done](const QDBusMessage& started) {
                 if (started.type() != QDBusMessage::ReplyMessage)
-                    done(started.errorName());
+                    done(QString::fromStdString(describe(QDBusError(started))));
                 else
                     done(std::nullopt);
             });

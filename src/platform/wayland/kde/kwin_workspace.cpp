@@ -1,6 +1,6 @@
 #include "kwin_workspace.h"
 
-#include "app_logger.h"
+#include "log_categories.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
@@ -108,8 +108,7 @@ KwinWorkspace::KwinWorkspace(QDBusConnection bus) : m_bus(std::move(bus)), m_scr
                               QString::number(QCoreApplication::applicationPid())),
                      [this](const std::optional<QString>& failure) {
                          if (failure)
-                             AppLogger::shared().log("KWin script not loaded: " +
-                                                     failure->toStdString());
+                             logFailure(lcKde, "KWin script not loaded: " + failure->toStdString());
                          else
                              m_reporting = true;
                      });

@@ -15,7 +15,7 @@ Subscription GlobalShortcutsHotKey::registerHotKey(std::uint32_t keyCode, std::u
 {
     const auto trigger = portalTrigger(keyCode, modifiers);
     if (!trigger) {
-        onOutcome({HotKeyRefusal::keyNotInKeymap, {}});
+        onOutcome(Outcome::refused(HotKeyRefusal::keyNotInKeymap));
         return {};
     }
     // Shared: a subscription's cancel function is copyable.

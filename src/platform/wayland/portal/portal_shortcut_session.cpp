@@ -1,10 +1,13 @@
 #include "portal_shortcut_session.h"
 
+#include "log_categories.h"
+
 #include <QDBusArgument>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <chrono>
+#include <string>
 #include <utility>
 
 namespace wordlark::wayland {
@@ -75,12 +78,22 @@ std::optional<PortalShortcut> shortcutIn(const QVariantMap& results, const QStri
 
 // KDE answers with the key it gave the shortcut; none (an empty
 // description) when another shortcut holds the combination.
-std::optional<HotKeyRefusal> refusalOf(const PortalShortcut& shortcut)
+HotKeyPort::Outcome outcomeOf(const PortalShortcut& shortcut)
 {
     if (!shortcut.properties.contains("trigger_description") ||
         !shortcut.properties.value("trigger_description").toString().isEmpty())
-        return std::nullopt;
-    return HotKeyRefusal::heldByAnotherProgram;
+        return HotKeyPort::Outcome::granted();
+    return HotKeyPort::Outcome::refused(HotKeyRefusal::heldByAnotherProgram,
+                                        "the portal gave the shortcut no key");
+}
+
+// A Response other than success: 1 the user cancelled, 2 anything else.
+HotKeyPort::Outcome refusedWith(const QString& method, unsigned code)
+{
+    return HotKeyPort::Outcome::refused(
+        HotKeyRefusal::refusedByDesktop,
+        method.toStdString() + " answered " +
+            (code == 1 ? "that the user cancelled" : "response " + std::to_string(code)));
 }
 
 } // namespace
@@ -96,15 +109,20 @@ PortalShortcutSession::PortalShortcutSession(QDBusConnection bus, const QString&
 {
     registerTypes();
     m_answerBound.setSingleShot(true);
-    connect(&m_answerBound, &QTimer::timeout, this,
-            [this] { answer(HotKeyRefusal::refusedByDesktop); });
+    connect(&m_answerBound, &QTimer::timeout, this, [this] {
+        answer(HotKeyPort::Outcome::refused(HotKeyRefusal::refusedByDesktop,
+                                            m_method.toStdString() + " got no answer in time"));
+    });
     m_shortcuts = QVariant::fromValue(
         PortalShortcuts{{m_shortcutId,
                          {{"description", QStringLiteral("Open the Wordlark panel")},
                           {"preferred_trigger", trigger}}}});
     if (!m_bus.isConnected()) {
         // Told on a later turn, as every other outcome.
-        QTimer::singleShot(0, this, [this] { tell({HotKeyRefusal::noShortcutService, {}}); });
+        QTimer::singleShot(0, this, [this] {
+            tell(HotKeyPort::Outcome::refused(HotKeyRefusal::noShortcutService,
+                                              "no session bus"));
+        });
         return;
     }
     // Listening before asking: an activation may follow the answer at once.
@@ -127,24 +145,26 @@ PortalShortcutSession::~PortalShortcutSession()
 
 void PortalShortcutSession::created(const Answer& answer)
 {
-    if (const auto* refusal = std::get_if<HotKeyRefusal>(&answer)) {
-        tell({*refusal, {}});
+    if (const auto* refusal = std::get_if<HotKeyPort::Outcome>(&answer)) {
+        tell(*refusal);
         return;
     }
     const Response& creation = std::get<Response>(answer);
     if (creation.code != 0) {
-        tell({HotKeyRefusal::refusedByDesktop, {}});
+        tell(refusedWith("CreateSession", creation.code));
         return;
     }
     m_sessionHandle = creation.results.value("session_handle").toString();
     if (m_sessionHandle.isEmpty()) {
-        tell({HotKeyRefusal::noShortcutService, {}});
+        tell(HotKeyPort::Outcome::refused(HotKeyRefusal::noShortcutService,
+                                          "CreateSession answered without a session"));
         return;
     }
+    qCDebug(lcPortal) << "session" << m_sessionHandle;
     m_bus.connect(portalService, m_sessionHandle, "org.freedesktop.portal.Session", "Closed",
                   this, SLOT(handleClosed(QDBusMessage)));
     if (const auto shortcut = shortcutIn(creation.results, m_shortcutId)) {
-        tell({refusalOf(*shortcut), {}});
+        tell(outcomeOf(*shortcut));
         return;
     }
     request("BindShortcuts",
@@ -154,22 +174,31 @@ void PortalShortcutSession::created(const Answer& answer)
 
 void PortalShortcutSession::bound(const Answer& answer)
 {
-    if (const auto* refusal = std::get_if<HotKeyRefusal>(&answer)) {
-        tell({*refusal, {}});
+    if (const auto* refusal = std::get_if<HotKeyPort::Outcome>(&answer)) {
+        tell(*refusal);
         return;
     }
     const Response& binding = std::get<Response>(answer);
-    const auto shortcut = shortcutIn(binding.results, m_shortcutId);
-    if (binding.code != 0 || !shortcut) {
-        tell({HotKeyRefusal::refusedByDesktop, {}});
+    if (binding.code != 0) {
+        tell(refusedWith("BindShortcuts", binding.code));
         return;
     }
-    tell({refusalOf(*shortcut), {}});
+    const auto shortcut = shortcutIn(binding.results, m_shortcutId);
+    if (!shortcut) {
+        tell(HotKeyPort::Outcome::refused(HotKeyRefusal::refusedByDesktop,
+                                          "BindShortcuts answered without the shortcut"));
+        return;
+    }
+    tell(outcomeOf(*shortcut));
 }
 
 void PortalShortcutSession::tell(const HotKeyPort::Outcome& outcome)
 {
     m_granted = !outcome.refusal;
+    if (outcome.refusal)
+        qCDebug(lcPortal).noquote() << "refused:" << QString::fromStdString(outcome.detail);
+    else
+        qCDebug(lcPortal) << "granted" << QString::fromStdString(outcome.desktopTrigger);
     if (m_onOutcome)
         m_onOutcome(outcome);
 }
@@ -183,6 +212,7 @@ void PortalShortcutSession::request(const QString& method, QList<QVariant> argum
     const QString sender = m_bus.baseService().mid(1).replace('.', '_');
     m_requestPath = QString("%1/request/%2/%3").arg(portalPath, sender, token);
     m_then = std::move(then);
+    m_method = method;
     m_response.reset();
     m_replied = false;
     m_bus.connect(portalService, m_requestPath, "org.freedesktop.portal.Request", "Response",
@@ -196,9 +226,11 @@ void PortalShortcutSession::request(const QString& method, QList<QVariant> argum
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, answerBound] {
         watcher->deleteLater();
         if (watcher->isError()) {
-            answer(HotKeyRefusal::noShortcutService);
+            answer(HotKeyPort::Outcome::refused(HotKeyRefusal::noShortcutService,
+                                                describe(watcher->error())));
             return;
         }
+        qCDebug(lcPortal) << m_method << "taken; waiting for its Response";
         m_replied = true;
         if (m_response)
             answer(*m_response);
@@ -249,11 +281,11 @@ void PortalShortcutSession::handleShortcutsChanged(const QDBusMessage& message)
     for (const auto& shortcut : shortcuts) {
         if (shortcut.id != m_shortcutId)
             continue;
-        const auto refusal = refusalOf(shortcut);
-        tell({refusal, refusal ? std::string()
-                               : shortcut.properties.value("trigger_description")
-                                     .toString()
-                                     .toStdString()});
+        auto outcome = outcomeOf(shortcut);
+        if (!outcome.refusal)
+            outcome.desktopTrigger =
+                shortcut.properties.value("trigger_description").toString().toStdString();
+        tell(outcome);
     }
 }
 
@@ -262,7 +294,8 @@ void PortalShortcutSession::handleClosed(const QDBusMessage&)
     // The desktop ended the session: the shortcut is gone with it.
     m_sessionHandle.clear();
     if (m_granted)
-        tell({HotKeyRefusal::refusedByDesktop, {}});
+        tell(HotKeyPort::Outcome::refused(HotKeyRefusal::refusedByDesktop,
+                                          "the desktop closed the session"));
 }
 
 } // namespace wordlark::wayland

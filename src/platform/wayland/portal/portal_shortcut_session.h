@@ -51,12 +51,13 @@ private:
         unsigned code = 0;
         QVariantMap results;
     };
-    using Answer = std::variant<Response, HotKeyRefusal>;
+    // The portal's Response, or the refusal its request ended in.
+    using Answer = std::variant<Response, HotKeyPort::Outcome>;
 
     // Calls a portal method that answers through a Request object and hands
     // its Response over, or a refusal: no service when the call fails (no
-    // portal, or one without global shortcuts); refused when the portal took
-    // the call but gave no answer within the bound.
+    // portal, or one without global shortcuts), with the D-Bus error; refused
+    // when the portal took the call but gave no answer within the bound.
     void request(const QString& method, QList<QVariant> arguments, QVariantMap options,
                  std::chrono::milliseconds answerBound, std::function<void(const Answer&)> then);
     void answer(const Answer& answer);
@@ -75,6 +76,7 @@ private:
     // The request under way: its path, the step after it, its answer so
     // far (the Response may come before the call's reply), its bound.
     QString m_requestPath;
+    QString m_method;
     std::function<void(const Answer&)> m_then;
     std::optional<Response> m_response;
     bool m_replied = false;

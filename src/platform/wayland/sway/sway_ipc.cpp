@@ -1,9 +1,13 @@
 #include "sway_ipc.h"
 
+#include "log_categories.h"
+
+
 #include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -79,6 +83,9 @@ std::optional<std::string> SwayIpc::request(MessageType type, std::string_view p
                replyType == static_cast<std::uint32_t>(type);
     }();
     if (!answered) {
+        // Later requests fail at once: said here, once.
+        logFailure(lcWayland, "sway IPC: request " + std::to_string(static_cast<int>(type)) +
+                                  " got no answer; the connection is closed");
         m_socket = FileDescriptor();
         return std::nullopt;
     }
