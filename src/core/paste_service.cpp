@@ -71,9 +71,13 @@ void PasteService::sendOnceCaughtUp(const TargetApplication& target, PasteChord 
             const auto self = weakSelf.lock();
             if (!self)
                 return;
+            // Ending the subscription may destroy this very callback: what
+            // it holds is copied out first.
+            const TargetApplication caughtUp = target;
+            const PasteChord caughtUpChord = chord;
             self->m_catchUp.reset();
             self->m_deadline.reset();
-            self->sendPasteKeystroke(target, chord);
+            self->sendPasteKeystroke(caughtUp, caughtUpChord);
         });
 }
 
