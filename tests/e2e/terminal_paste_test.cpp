@@ -7,12 +7,15 @@
 #include "child_process.h"
 #include "desktop_tools.h"
 #include "event_loop.h"
+#include "qt_display.h"
 #include "target_window_process.h"
 #include "temporary_folder.h"
 #include "terminal_target.h"
 #include "tk_target_window.h"
 #include "wordlark_program.h"
+#include "x11_display.h"
 #include "x11_test_main.h"
+#include "xcb_reply.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -121,6 +124,17 @@ private:
 
 enum class Focus { windowManager, pointerRoot };
 
+// The top-level window under the pointer.
+xcb_window_t windowUnderPointer()
+{
+    xcb_connection_t* connection = qtDisplay().connection();
+    const x11::XcbReply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(
+        connection, xcb_query_pointer(connection, qtDisplay().root()), nullptr));
+    if (!pointer)
+        return XCB_WINDOW_NONE;
+    return pointer->child;
+}
+
 class TerminalPasteTest : public testing::Test {
 protected:
     TerminalPasteTest() { m_wordlark.writePrompt("greeting.md", prompt); }
@@ -152,8 +166,11 @@ protected:
             if (focus == Focus::windowManager) {
                 runTool({"xdotool", "windowactivate", "--sync", window});
             } else {
-                // Nobody sets the focus: keys go to the window under the pointer.
+                // Nobody sets the focus: keys go to the window under the pointer,
+                // which must be the target, not another window over it.
                 runTool({"xdotool", "mousemove", "--window", window, "20", "20"});
+                ASSERT_EQ(std::to_string(windowUnderPointer()), window)
+                    << "another window covers the target";
             }
             const std::size_t shown = m_wordlark.logCount("show command panel");
             runTool({"xdotool", "key", "super+alt+p"});
@@ -269,13 +286,7 @@ TEST_F(TerminalPasteTest, WithoutAWindowManagerAndTheServersDefaultFocus)
                         XCB_CURRENT_TIME);
     xcb_flush(connection);
     xcb_disconnect(connection);
-    ASSERT_TRUE(m_wordlark.start());
-    // GNOME Terminal without any window manager lost a paste now and then
-    // although it read the clipboard after the keys; it is left out here
-    // until that is understood.
-    auto targets = m_targets.targets(false, false);
-    std::erase_if(targets, [](const Target& target) { return target.name == "GNOME Terminal"; });
-    pasteInto(targets, Focus::pointerRoot);
+    pasteIntoEachTarget(Focus::pointerRoot);
 }
 
 } // namespace

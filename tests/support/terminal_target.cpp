@@ -90,8 +90,21 @@ GnomeTerminalServer::GnomeTerminalServer() : m_bus(std::make_unique<PrivateSessi
             .exitCode != 0)
         throw std::runtime_error("GNOME Terminal's server did not start");
     // The server ends with its last window: one stays open while it serves.
+    // Its window is made before any the test opens, so that theirs stack
+    // above it: without a window manager they all open in the screen's
+    // corner at one size, and a keeper's window made after the target's
+    // covered it and took the keys meant for the target.
+    const std::string title = "wordlark-keeper-" + std::to_string(m_server->pid());
     m_keeper = std::make_unique<ChildProcess>(std::vector<std::string>{
-        "env", "LANG=C.UTF-8", "gnome-terminal", "--wait", "--", "sleep", "infinity"});
+        "env", "LANG=C.UTF-8", "gnome-terminal", "--wait", "--", "sh", "-c",
+        "printf '\\033]0;" + title + "\\007'; exec sleep infinity"});
+    if (!spinUntil(
+            [&] {
+                return !runCommand({"xdotool", "search", "--onlyvisible", "--name", title})
+                            .output.empty();
+            },
+            std::chrono::seconds(20)))
+        throw std::runtime_error("GNOME Terminal's server showed no window");
 }
 
 GnomeTerminalServer::~GnomeTerminalServer()

@@ -41,7 +41,8 @@ private:
 
 // GNOME Terminal's server on a session bus of its own, which this process's
 // environment names while the object lives (programs the test starts then
-// reach it); its settings in memory. The constructor returns once it serves.
+// reach it); its settings in memory. The constructor returns once it serves
+// and the window that keeps it running is on screen.
 class GnomeTerminalServer {
 public:
     GnomeTerminalServer();
