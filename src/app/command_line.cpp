@@ -6,9 +6,27 @@ CommandLine CommandLine::parse(const std::vector<std::string>& arguments)
 {
     using Command = InstanceRequest::Command;
     CommandLine result;
-    for (const std::string& option : arguments) {
+    for (std::size_t index = 0; index < arguments.size(); ++index) {
+        const std::string& option = arguments[index];
         CommandLine next;
-        if (option == "--open") {
+        if (option == "--paste" || option == "--new") {
+            // The keyword is the next argument, whatever it looks like.
+            next.action = Action::command;
+            next.command = option == "--paste" ? Command::paste : Command::newPrompt;
+            if (index + 1 == arguments.size() || arguments[index + 1].empty()) {
+                result.action = Action::invalid;
+                result.error = "'" + option + "' needs a keyword (see wordlark --help)";
+                return result;
+            }
+            next.keyword = arguments[++index];
+            if (next.keyword.size() > InstanceRequest::maximumKeywordLength) {
+                result.action = Action::invalid;
+                result.error = "the keyword after '" + option + "' is longer than " +
+                               std::to_string(InstanceRequest::maximumKeywordLength) +
+                               " bytes (see wordlark --help)";
+                return result;
+            }
+        } else if (option == "--open") {
             next.action = Action::command;
             next.command = Command::open;
         } else if (option == "--settings") {
@@ -44,7 +62,8 @@ CommandLine CommandLine::parse(const std::vector<std::string>& arguments)
 
 std::string CommandLine::helpText()
 {
-    return "Usage: wordlark [--open | --settings | --quit | --bind-gnome-shortcut |\n"
+    return "Usage: wordlark [--open | --settings | --quit | --paste KEYWORD |\n"
+           "                --new KEYWORD | --bind-gnome-shortcut |\n"
            "                --unbind-gnome-shortcut | --version | --help]\n"
            "\n"
            "Without an option, starts Wordlark, or opens the command panel of the\n"
@@ -53,6 +72,13 @@ std::string CommandLine::helpText()
            "  --open      open the command panel (as the hot key does)\n"
            "  --settings  show the settings window\n"
            "  --quit      end the running Wordlark\n"
+           "  --paste KEYWORD\n"
+           "              paste the prompt into the window in front, without the\n"
+           "              panel (on Wayland the panel opens with it, for Return);\n"
+           "              a prompt with fields to fill in opens the panel with them\n"
+           "  --new KEYWORD\n"
+           "              save the clipboard's text as KEYWORD.md in the prompt\n"
+           "              folder (never over an existing prompt)\n"
            "  --bind-gnome-shortcut\n"
            "              make the hot key a GNOME custom shortcut that runs\n"
            "              wordlark --open (GNOME offers programs no global keys)\n"

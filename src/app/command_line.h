@@ -22,6 +22,8 @@ struct CommandLine {
 
     Action action = Action::run;
     InstanceRequest::Command command = InstanceRequest::Command::open;
+    // The prompt's keyword, for the commands that take one (--paste, --new).
+    std::string keyword;
     std::string error; // one line, without the program name
 
     static CommandLine parse(const std::vector<std::string>& arguments);

@@ -46,6 +46,27 @@ std::optional<int> answerWithoutDisplay(const CommandLine& commandLine)
     return std::nullopt;
 }
 
+// Hands a command that is answered (--paste, --new) to the running Wordlark
+// and says what came of it, on standard error: success or not, the exit code
+// tells. Such a command needs a Wordlark that runs: it starts none.
+int askRunningInstance(const CommandLine& commandLine)
+{
+    const char* token = std::getenv("XDG_ACTIVATION_TOKEN");
+    const InstanceRequest request{
+        .command = commandLine.command,
+        .activationToken = token != nullptr ? token : "",
+        .keyword = commandLine.keyword,
+    };
+    const auto reply = wordlark::InstanceClient().ask(request);
+    if (!reply) {
+        std::fputs("wordlark: no running Wordlark; start it first\n", stderr);
+        return 1;
+    }
+    if (!reply->message.empty())
+        std::fprintf(stderr, "wordlark: %s\n", reply->message.c_str());
+    return reply->succeeded ? 0 : 1;
+}
+
 // Runs the Qt application in this process. The library is found through the
 // program's RUNPATH: the private library folder of the installation, or the
 // program's own folder in the build tree.
@@ -75,6 +96,9 @@ int main(int argc, char** argv)
         CommandLine::parse(std::vector<std::string>(argv + 1, argv + argc));
     if (const auto exitCode = answerWithoutDisplay(commandLine))
         return *exitCode;
+    if (commandLine.action == CommandLine::Action::command &&
+        InstanceRequest::isAnswered(commandLine.command))
+        return askRunningInstance(commandLine);
 
     // One Wordlark per session: a later start hands its wish to the first.
     // A desktop that started this program to show a window gave it a token
@@ -87,6 +111,7 @@ int main(int argc, char** argv)
                            ? commandLine.command
                            : InstanceRequest::Command::open,
             .activationToken = token != nullptr ? token : "",
+            .keyword = {},
         };
         if (wordlark::InstanceClient().send(wish))
             return 0;

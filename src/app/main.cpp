@@ -6,6 +6,8 @@
 #include "desktop_platform.h"
 #include "gnome_shortcut_binding.h"
 #include "hot_key_service.h"
+#include "instance_client.h"
+#include "paste_service.h"
 #include "single_instance_service.h"
 #include "termination_signals.h"
 #include "tray_menu.h"
@@ -35,8 +37,12 @@ bool sendWhileStarting(const wordlark::SingleInstanceService& instance, const Re
     return false;
 }
 
+// A command line's paste is answered once its keys are sent or it is
+// dropped, which its own bound decides: the command must wait longer.
+static_assert(wordlark::InstanceClient::answerTimeout > wordlark::PasteService::activationBound);
+
 void perform(wordlark::AppDelegate& delegate, wordlark::DesktopPlatform& platform,
-             const Request& request)
+             const Request& request, const wordlark::SingleInstanceService::Reply& reply)
 {
     platform.useActivationToken(request.activationToken);
     switch (request.command) {
@@ -48,6 +54,12 @@ void perform(wordlark::AppDelegate& delegate, wordlark::DesktopPlatform& platfor
         break;
     case Command::quit:
         delegate.quit();
+        break;
+    case Command::paste:
+        delegate.controller().pasteFromCommandLine(request.keyword, reply);
+        break;
+    case Command::newPrompt:
+        delegate.controller().savePromptFromClipboard(request.keyword, reply);
         break;
     }
 }
@@ -112,7 +124,14 @@ int wordlarkApplicationMain(int argc, char** argv)
         .command = commandLine.action == CommandLine::Action::command ? commandLine.command
                                                                       : Command::open,
         .activationToken = qgetenv("XDG_ACTIVATION_TOKEN"),
+        .keyword = commandLine.keyword,
     };
+    // bin/wordlark asks a running Wordlark these itself, and starts none
+    // for them.
+    if (wordlark::InstanceRequest::isAnswered(wish.command)) {
+        std::fputs("wordlark: no running Wordlark; start it first\n", stderr);
+        return 1;
+    }
     if (instance.sendToRunningInstance(wish))
         return 0;
     if (wish.command == Command::quit) {
@@ -185,8 +204,9 @@ int wordlarkApplicationMain(int argc, char** argv)
     // requests the socket takes are served from the event loop, after
     // start-up. The lock is this instance's: without the socket it runs all
     // the same.
-    if (instance.listen([&delegate, &platform](const Request& request) {
-            perform(delegate, *platform, request);
+    if (instance.listen([&delegate, &platform](const Request& request,
+                                               wordlark::SingleInstanceService::Reply reply) {
+            perform(delegate, *platform, request, reply);
         }) != wordlark::SingleInstanceService::ListenResult::listening)
         warnWithoutCommandSocket(instance.failure());
     delegate.applicationDidFinishLaunching();
@@ -194,6 +214,6 @@ int wordlarkApplicationMain(int argc, char** argv)
         wordlark::AppLogger::shared().log("tray unavailable");
 
     if (commandLine.action == CommandLine::Action::command)
-        perform(delegate, *platform, wish);
+        perform(delegate, *platform, wish, [](bool, const std::string&) {});
     return QApplication::exec();
 }

@@ -9,10 +9,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace wordlark {
 
 class HotKeyService;
+class PasteService;
 
 // The application's rules, whatever draws the windows: which window a paste
 // goes to, the hot key (registered at launch and after every shortcut
@@ -39,6 +41,17 @@ public:
     void applicationDidFinishLaunching();
     void showCommandPanel();
     void showSettings();
+
+    // Told once how a command of the command line ended, with the sentence
+    // for the user.
+    using CommandReply = std::function<void(bool succeeded, const std::string& message)>;
+    // `wordlark --paste KEYWORD`: the prompt pasted into the window in front
+    // by the road Return takes, without the panel; answered once the keys
+    // are sent or the paste is dropped. A prompt with fields to fill in
+    // opens the panel with them instead, and that is the answer.
+    void pasteFromCommandLine(const std::string& keyword, CommandReply reply);
+    // `wordlark --new KEYWORD`: the clipboard's text saved as a new prompt.
+    void savePromptFromClipboard(const std::string& keyword, CommandReply reply);
     // Before the program ends: an open panel is dismissed, so that the
     // user's input source comes back.
     void applicationWillTerminate();
@@ -65,9 +78,16 @@ private:
     // The stored shortcut, or the default with a log line saying why.
     void registerStoredShortcut();
     void updateTargetApplication(const std::optional<TargetApplication>& application);
+    CommandPanelController& commandPanel();
+    // The window a command of the command line pastes into: the one in front
+    // when it runs, or, where that is one of Wordlark's own, the one before.
+    std::optional<TargetApplication> commandTarget();
 
     Windows m_windows;
     std::shared_ptr<HotKeyService> m_hotKeyService;
+    // One for the panel and the command line: a newer paste replaces one
+    // still waiting, whichever asked for it.
+    std::shared_ptr<PasteService> m_pasteService;
     std::unique_ptr<CommandPanelController> m_commandPanelController;
     std::unique_ptr<AppWindow> m_settingsWindow;
     std::optional<TargetApplication> m_targetApplication;

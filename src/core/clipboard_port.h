@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace wordlark {
@@ -17,6 +18,7 @@ struct ClipboardRead {
 };
 
 // Writes the system clipboard: afterwards it holds exactly this plain text.
+// Reads it too, for prompts that take the clipboard's text in.
 class ClipboardPort : public Port {
 public:
     virtual void setText(std::string_view text) = 0;
@@ -26,6 +28,13 @@ public:
     // Told on the main thread each time another program takes the text last
     // set with setText, possibly more than once for one taking.
     virtual ObserverList<const ClipboardRead&>& reads() = 0;
+    // The plain text the clipboard, or the primary selection, holds now;
+    // none when it holds no text (or the desktop has no primary selection).
+    virtual std::optional<std::string> readText() = 0;
+    virtual std::optional<std::string> readSelectionText() = 0;
+    // Whether the clipboard is this program's to read and write only while
+    // one of its windows holds the keyboard, as Wayland compositors keep it.
+    virtual bool needsKeyboard() { return false; }
 };
 
 } // namespace wordlark

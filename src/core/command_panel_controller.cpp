@@ -3,10 +3,13 @@
 #include "platform.h"
 #include "workspace_port.h"
 
+#include <utility>
+
 namespace wordlark {
 
-CommandPanelController::CommandPanelController(const WindowFactory& makeWindow)
-    : m_window(makeWindow ? makeWindow(m_model) : nullptr)
+CommandPanelController::CommandPanelController(const WindowFactory& makeWindow,
+                                               std::shared_ptr<PasteService> pasteService)
+    : m_model(std::move(pasteService)), m_window(makeWindow ? makeWindow(m_model) : nullptr)
 {
     // The model and the window live inside the controller, so neither calls
     // back into one that is gone.
@@ -20,9 +23,46 @@ void CommandPanelController::show(const std::optional<TargetApplication>& target
 {
     if (!m_window)
         return;
+    dropKeyboardAction();
     m_model.reset();
     m_model.setTargetApplication(target);
     m_model.welcome();
+    present();
+}
+
+void CommandPanelController::showFields(const TargetApplication& target,
+                                        PromptRunService::Prompt prompt)
+{
+    if (!m_window)
+        return;
+    dropKeyboardAction();
+    m_model.reset();
+    m_model.setTargetApplication(target);
+    m_model.setKeyword(prompt.keyword);
+    m_model.fillIn(std::move(prompt));
+    present();
+}
+
+void CommandPanelController::showFor(const std::optional<TargetApplication>& target,
+                                     const std::string& keyword, const std::string& message,
+                                     KeyboardAction action)
+{
+    if (!m_window) {
+        if (action)
+            action(false);
+        return;
+    }
+    dropKeyboardAction();
+    m_model.reset();
+    m_model.setTargetApplication(target);
+    m_model.setKeyword(keyword);
+    m_model.setMessage(message);
+    m_keyboardAction = std::move(action);
+    present();
+}
+
+void CommandPanelController::present()
+{
     m_window->centreOnPointerScreen();
     m_window->bringToFront();
     m_shown = true;
@@ -36,11 +76,20 @@ void CommandPanelController::show(const std::optional<TargetApplication>& target
         m_inputSourceService.switchToRomanInputSourceIfNeeded();
         m_switched = true;
     }
+    if (m_keyboardAction && Platform::workspace().holdsKeyboard(id))
+        std::exchange(m_keyboardAction, nullptr)(true);
+}
+
+void CommandPanelController::dropKeyboardAction()
+{
+    if (const KeyboardAction action = std::exchange(m_keyboardAction, nullptr))
+        action(false);
 }
 
 void CommandPanelController::dismiss()
 {
     m_shown = false;
+    dropKeyboardAction();
     if (m_switched) {
         m_inputSourceService.restoreInputSourceIfNeeded();
         m_switched = false;
@@ -77,6 +126,8 @@ void CommandPanelController::keyboardMayHaveChanged()
             m_inputSourceService.switchToRomanInputSourceIfNeeded();
             m_switched = true;
         }
+        if (m_keyboardAction)
+            std::exchange(m_keyboardAction, nullptr)(true);
         return;
     }
     if (m_switched) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace wordlark {
@@ -21,7 +22,9 @@ public:
     // Builds the panel's window around the model; may yield none.
     using WindowFactory = std::function<std::unique_ptr<AppWindow>(CommandPanelModel& model)>;
 
-    explicit CommandPanelController(const WindowFactory& makeWindow);
+    // Pastes through the service given, or one of its own.
+    explicit CommandPanelController(const WindowFactory& makeWindow,
+                                    std::shared_ptr<PasteService> pasteService = nullptr);
     CommandPanelController(const CommandPanelController&) = delete;
     CommandPanelController& operator=(const CommandPanelController&) = delete;
 
@@ -33,9 +36,20 @@ public:
     // already. Once it holds the keyboard, the keyboard is switched to a
     // Roman input source when that is enabled.
     void show(const std::optional<TargetApplication>& target);
+    // Shows the panel as Return leaves it for a prompt with fields: the
+    // prompt's keyword and its fields, the first one taking the keys.
+    void showFields(const TargetApplication& target, PromptRunService::Prompt prompt);
+    // Shows the panel with the keyword and the message, for what needs the
+    // keyboard (the clipboard on Wayland): the action, if any, runs once the
+    // panel holds it, with true, or with false when the panel goes first.
+    using KeyboardAction = std::function<void(bool holdsKeyboard)>;
+    void showFor(const std::optional<TargetApplication>& target, const std::string& keyword,
+                 const std::string& message, KeyboardAction action);
     // Every way the panel goes away (Return, "exit", Escape, a close by the
     // window manager): the saved input source comes back, then it hides.
     void dismiss();
+    // Escape or a close: dismissed, and the keyboard back to the target.
+    void cancel();
 
     // Told when the window says nothing of the keyboard a moment after the
     // show: the window manager kept it elsewhere.
@@ -43,8 +57,10 @@ public:
         "Wordlark does not have the keyboard. Click here to type.";
 
 private:
-    // Escape or a close: dismissed, and the keyboard back to the target.
-    void cancel();
+    // Centred, in front, asking for the keyboard.
+    void present();
+    // A keyboard action still waiting is told it will not run.
+    void dropKeyboardAction();
     // The user's input source is switched only while the panel holds the
     // keyboard: keys that go elsewhere keep the user's layout.
     void keyboardMayHaveChanged();
@@ -54,6 +70,7 @@ private:
     std::unique_ptr<AppWindow> m_window;
     bool m_shown = false;
     bool m_switched = false;
+    KeyboardAction m_keyboardAction;
 };
 
 } // namespace wordlark

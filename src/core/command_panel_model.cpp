@@ -63,7 +63,10 @@ std::string firstLines(std::string_view text, std::size_t count)
 
 } // namespace
 
-CommandPanelModel::CommandPanelModel() : m_pasteService(PasteService::create()) {}
+CommandPanelModel::CommandPanelModel(std::shared_ptr<PasteService> pasteService)
+    : m_runService(pasteService ? std::move(pasteService) : PasteService::create())
+{
+}
 
 CommandPanelModel::~CommandPanelModel() = default;
 
@@ -81,6 +84,10 @@ void CommandPanelModel::setMessage(std::string message)
 
 void CommandPanelModel::run()
 {
+    if (isFillingIn()) {
+        pasteFilledIn();
+        return;
+    }
     if (isSearch(m_keyword)) {
         if (m_selectedIndex < 0) {
             setMessage(m_searching ? "Still searching." : "No prompt to paste.");
@@ -109,64 +116,107 @@ void CommandPanelModel::run()
 // The road of every paste, from a typed keyword or a search result alike.
 void CommandPanelModel::runPrompt(const std::string& command)
 {
-    const std::filesystem::path folder = m_folderStore.folder();
-    const PromptResolver::Result resolved = m_resolver.resolve(command, folder);
-    if (const auto* error = std::get_if<PromptResolveError>(&resolved)) {
-        switch (error->kind) {
-        case PromptResolveError::Kind::emptyKeyword:
-            setMessage("Enter a keyword.");
-            log("run failed: empty keyword");
-            break;
-        case PromptResolveError::Kind::invalidKeyword:
-            setMessage("Invalid keyword.");
-            log("run failed: invalid keyword");
-            break;
-        case PromptResolveError::Kind::notFound:
-            setMessage("No prompt found: " + error->keyword + " in " + folderPathText(folder));
-            log("run failed: not found " + error->keyword);
-            break;
-        }
+    auto loaded = m_runService.load(command);
+    if (const auto* failure = std::get_if<PromptRunService::Failure>(&loaded)) {
+        setMessage(failure->message);
         return;
     }
-    const auto& file = std::get<std::filesystem::path>(resolved);
-
-    const PromptReader::Result read = m_reader.read(file);
-    if (const auto* error = std::get_if<PromptReadError>(&read)) {
-        setMessage("Could not read prompt file for: " + command);
-        log("run failed: could not read " + command);
-        if (error->kind == PromptReadError::Kind::tooLarge)
-            log("prompt file too large: " + std::to_string(error->size) + " bytes, the limit is " +
-                std::to_string(PromptReader::sizeLimit));
+    auto& prompt = std::get<PromptRunService::Prompt>(loaded);
+    // Checked before any field is shown: typing into fields that can go
+    // nowhere would be wasted.
+    if (const auto failure = m_runService.checkTarget(m_targetApplication)) {
+        setMessage(failure->message);
         return;
     }
-
-    if (!m_accessibility.isTrusted(true)) {
-        setMessage("Accessibility permission is required to paste automatically.");
-        log("run failed: accessibility not allowed");
+    if (!PromptRunService::fieldNames(prompt).empty()) {
+        fillIn(std::move(prompt));
         return;
     }
+    paste(prompt, {});
+}
 
-    // A target closed while the panel was open is as good as none: its
-    // activation would fail and the paste would land nowhere.
-    if (!m_targetApplication || !Platform::workspace().isOpen(*m_targetApplication)) {
-        setMessage("Could not find target application. Open Wordlark from the app you want to "
-                   "paste into.");
-        log("run failed: target application missing");
+void CommandPanelModel::fillIn(PromptRunService::Prompt prompt)
+{
+    m_objectWillChange.notify();
+    m_fields.clear();
+    for (std::string& name : PromptRunService::fieldNames(prompt))
+        m_fields.push_back({std::move(name), {}});
+    m_currentField = m_fields.empty() ? -1 : 0;
+    // The list and the preview give way to the fields.
+    m_searchService.cancel();
+    m_searching = false;
+    m_listItems.clear();
+    m_selectedIndex = -1;
+    m_preview.clear();
+    log("fill in: " + prompt.keyword + " fields=" + std::to_string(m_fields.size()));
+    m_fillingIn = std::move(prompt);
+    setMessage(m_fields.size() == 1
+                   ? std::string("Fill in the field, then Return to paste, Escape to close.")
+                   : "Fill in the " + std::to_string(m_fields.size()) +
+                         " fields (Tab moves), then Return to paste, Escape to close.");
+}
+
+void CommandPanelModel::pasteFilledIn()
+{
+    // The target may have closed while the user typed.
+    if (const auto failure = m_runService.checkTarget(m_targetApplication)) {
+        setMessage(failure->message);
         return;
     }
+    PromptTemplate::Values values;
+    for (const Field& field : m_fields)
+        values.emplace(field.name, field.value);
+    paste(*m_fillingIn, values);
+}
 
-    const std::string& text = std::get<std::string>(read);
-    m_clipboard.copy(text);
-    m_pasteService->paste(*m_targetApplication, text);
-    setMessage("Pasted: " + file.filename().string());
-    log("run succeeded: " + command);
-    m_recentKeywords.record(command);
+void CommandPanelModel::paste(const PromptRunService::Prompt& prompt,
+                              const PromptTemplate::Values& fields)
+{
+    m_runService.paste(prompt, *m_targetApplication, PromptRunService::textToPaste(prompt, fields));
+    setMessage("Pasted: " + prompt.file.filename().string());
+    log("run succeeded: " + prompt.keyword);
     if (m_onFinished)
         m_onFinished();
 }
 
+void CommandPanelModel::completeBackward()
+{
+    if (isFillingIn())
+        moveField(-1);
+    else
+        complete();
+}
+
+void CommandPanelModel::moveField(long step)
+{
+    const auto count = static_cast<long>(m_fields.size());
+    m_objectWillChange.notify();
+    m_currentField = ((m_currentField + step) % count + count) % count;
+}
+
+void CommandPanelModel::editField(std::size_t index, std::string value)
+{
+    if (index >= m_fields.size())
+        return;
+    m_objectWillChange.notify();
+    m_fields[index].value = std::move(value);
+    m_currentField = static_cast<long>(index);
+}
+
+void CommandPanelModel::selectField(std::size_t index)
+{
+    if (index >= m_fields.size() || static_cast<long>(index) == m_currentField)
+        return;
+    m_objectWillChange.notify();
+    m_currentField = static_cast<long>(index);
+}
+
 void CommandPanelModel::complete()
 {
+    if (isFillingIn()) {
+        moveField(1);
+        return;
+    }
     // Tab has nothing to complete in a search.
     if (isSearch(m_keyword))
         return;
@@ -227,10 +277,16 @@ void CommandPanelModel::reset()
     m_preview.clear();
     m_recalled.clear();
     m_recallIndex = -1;
+    m_fillingIn.reset();
+    m_fields.clear();
+    m_currentField = -1;
 }
 
 void CommandPanelModel::edit(std::string text)
 {
+    // The keyword stays as it was while its fields are filled in.
+    if (isFillingIn())
+        return;
     setKeyword(std::move(text));
     m_recallIndex = -1;
     if (isSearch(m_keyword)) {
@@ -328,6 +384,8 @@ void CommandPanelModel::previewKeyword(const std::string& keyword)
 
 void CommandPanelModel::up()
 {
+    if (isFillingIn())
+        return;
     if (isSearch(m_keyword)) {
         if (m_selectedIndex > 0)
             select(m_selectedIndex - 1);
@@ -347,6 +405,8 @@ void CommandPanelModel::up()
 
 void CommandPanelModel::down()
 {
+    if (isFillingIn())
+        return;
     if (isSearch(m_keyword)) {
         if (m_selectedIndex >= 0 && m_selectedIndex + 1 < static_cast<long>(m_listItems.size()))
             select(m_selectedIndex + 1);

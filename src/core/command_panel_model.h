@@ -1,12 +1,11 @@
 #pragma once
 
-#include "accessibility_permission_service.h"
-#include "clipboard_service.h"
 #include "observer_list.h"
 #include "prompt_completer.h"
 #include "prompt_folder_store.h"
 #include "prompt_reader.h"
 #include "prompt_resolver.h"
+#include "prompt_run_service.h"
 #include "prompt_search_service.h"
 #include "recent_keyword_store.h"
 #include "target_application.h"
@@ -27,6 +26,8 @@ class PasteService;
 // message line under it, running a keyword (Return) and completing it (Tab),
 // searching the prompts' texts ("/" and words), recalling the keywords that
 // last pasted (Up in an empty field), and the list and preview under it.
+// A prompt with fields to fill in is pasted only after them: Return shows one
+// field per name, Tab and Shift+Tab move between them and Return pastes.
 class CommandPanelModel {
 public:
     using Action = std::function<void()>;
@@ -39,12 +40,21 @@ public:
         friend bool operator==(const ListItem&, const ListItem&) = default;
     };
 
+    // A blank of the prompt being filled in, with what the user typed.
+    struct Field {
+        std::string name;
+        std::string value;
+
+        friend bool operator==(const Field&, const Field&) = default;
+    };
+
     // What the empty field shows.
     static constexpr std::string_view placeholder = "Keyword, Tab to complete, / to search";
     // Lines of the selected prompt the preview shows at most.
     static constexpr std::size_t previewLines = 3;
 
-    CommandPanelModel();
+    // Pastes through the service given, or one of its own.
+    explicit CommandPanelModel(std::shared_ptr<PasteService> pasteService = nullptr);
     ~CommandPanelModel();
     CommandPanelModel(const CommandPanelModel&) = delete;
     CommandPanelModel& operator=(const CommandPanelModel&) = delete;
@@ -80,11 +90,27 @@ public:
     long selectedIndex() const { return m_selectedIndex; }
     const std::string& preview() const { return m_preview; }
 
+    // The fields of the prompt being filled in, none otherwise, and the one
+    // that has the keyboard.
+    const std::vector<Field>& fields() const { return m_fields; }
+    long currentField() const { return m_currentField; }
+    bool isFillingIn() const { return !m_fields.empty(); }
+
     // The user changed the field's text: a text that starts with "/" is a
     // search, and a recall ends.
     void edit(std::string text);
+    // Return: runs the keyword, or, while filling in, pastes with the fields.
     void run();
+    // Tab: completes the keyword, or moves to the next field.
     void complete();
+    // Shift+Tab: moves to the previous field; otherwise as Tab.
+    void completeBackward();
+    // The user typed into a field, or moved the keyboard to it.
+    void editField(std::size_t index, std::string value);
+    void selectField(std::size_t index);
+    // Shows the fields of a prompt read already (for the command line), as
+    // Return does for the keyword; the target must have been checked.
+    void fillIn(PromptRunService::Prompt prompt);
     // Up and Down: move through the search results, or through the recent
     // keywords from an empty field (Down past the newest empties it again).
     void up();
@@ -100,6 +126,9 @@ private:
     void continueCompletionCycle();
     void startCompletion(const Keyword& typed);
     void runPrompt(const std::string& command);
+    void pasteFilledIn();
+    void paste(const PromptRunService::Prompt& prompt, const PromptTemplate::Values& fields);
+    void moveField(long step);
     void search();
     void showSearchResults(std::vector<PromptSearchMatch> matches);
     void select(long index);
@@ -119,9 +148,7 @@ private:
     const PromptCompleter m_completer{};
     const PromptReader m_reader{};
     const PromptFolderStore m_folderStore{};
-    const ClipboardService m_clipboard{};
-    const AccessibilityPermissionService m_accessibility{};
-    const std::shared_ptr<PasteService> m_pasteService;
+    const PromptRunService m_runService;
     const RecentKeywordStore m_recentKeywords{};
     PromptSearchService m_searchService;
 
@@ -132,6 +159,10 @@ private:
     std::vector<std::string> m_recalled;
     long m_recallIndex = -1;
     std::string m_welcomeMessage;
+
+    std::optional<PromptRunService::Prompt> m_fillingIn;
+    std::vector<Field> m_fields;
+    long m_currentField = -1;
 
     std::string m_completionCycleInput;
     std::vector<std::string> m_completionCycleCandidates;

@@ -8,6 +8,8 @@
 #include "platform.h"
 #include "workspace_port.h"
 
+#include <utility>
+
 namespace wordlark {
 
 namespace {
@@ -23,10 +25,11 @@ std::shared_ptr<PasteService> PasteService::create()
     return std::shared_ptr<PasteService>(new PasteService());
 }
 
-void PasteService::paste(const TargetApplication& target, const std::string& text)
+void PasteService::paste(const TargetApplication& target, const std::string& text, Done done)
 {
     if (isWaiting())
         drop("replaced by a newer paste", false);
+    m_done = std::move(done);
     m_readObserver.reset();
     m_readDeadline.reset();
     const PasteChord chord = chordFor(target);
@@ -89,6 +92,8 @@ void PasteService::drop(std::string_view reason, bool tellUser)
     AppLogger::shared().log("paste dropped: " + std::string(reason));
     if (tellUser)
         Platform::notifications().notify(droppedSummary, droppedBody);
+    if (const Done done = std::exchange(m_done, nullptr))
+        done(std::string(reason));
 }
 
 PasteChord PasteService::chordFor(const TargetApplication& target)
@@ -109,6 +114,8 @@ void PasteService::sendPasteKeystroke(const TargetApplication& target, PasteChor
     Platform::keystroke().sendPaste(chord);
     AppLogger::shared().log("paste keys sent: " + std::string(describe(chord)) + " to " +
                             target.windowClass.value_or("a window of unknown class"));
+    if (const Done done = std::exchange(m_done, nullptr))
+        done(std::nullopt);
 }
 
 void PasteService::watchForRead(const TargetApplication& target)

@@ -5,7 +5,9 @@
 #include "target_application.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +30,10 @@ public:
     // target.
     static constexpr std::chrono::milliseconds activationBound{1000};
 
+    // Told how a paste ended: none once the keys were sent, else why it was
+    // dropped.
+    using Done = std::function<void(const std::optional<std::string>& dropped)>;
+
     static std::shared_ptr<PasteService> create();
 
     PasteService(const PasteService&) = delete;
@@ -38,7 +44,7 @@ public:
     // chord that pastes the primary selection gets it there too, inside the
     // call: a Wayland compositor takes a selection only from the program
     // that holds the keyboard, as the panel still does then.
-    void paste(const TargetApplication& target, const std::string& text);
+    void paste(const TargetApplication& target, const std::string& text, Done done = {});
 
     // Whether a paste is waiting for its target.
     bool isWaiting() const { return static_cast<bool>(m_deadline); }
@@ -60,6 +66,8 @@ private:
 
     // Present while a paste waits; its end drops the paste.
     Subscription m_deadline;
+    // Told once how the paste waiting now ends.
+    Done m_done;
     // Present while the paste waits for the target's activation...
     Subscription m_activationObserver;
     // ...then for the target to catch up.

@@ -10,6 +10,8 @@ inline constexpr std::string_view switchToRomanInputSource = "switchToRomanInput
 inline constexpr std::string_view shortcutKeyCode = "shortcutKeyCode";
 inline constexpr std::string_view shortcutModifiers = "shortcutModifiers";
 inline constexpr std::string_view shortcutName = "shortcutName";
+// Whether a prompt's {{name}} placeholders are filled in before it is pasted.
+inline constexpr std::string_view fillInFields = "fillInFields";
 // Window classes of terminal emulators beyond the built-in table.
 inline constexpr std::string_view terminalWindowClasses = "terminalWindowClasses";
 

@@ -9,6 +9,7 @@
 #include "preference_keys.h"
 #include "preferences.h"
 #include "prompt_folder_store.h"
+#include "prompt_run_service.h"
 #include "shortcut_store.h"
 
 namespace wordlark {
@@ -36,6 +37,16 @@ void SettingsModel::setSwitchesToRomanInput(bool enabled)
 std::string SettingsModel::romanInputUnavailableReason() const
 {
     return Platform::inputSource().unavailableReason();
+}
+
+bool SettingsModel::fillsInFields() const
+{
+    return PromptRunService::fillsInFields();
+}
+
+void SettingsModel::setFillsInFields(bool enabled)
+{
+    Platform::preferences().setBool(PreferenceKeys::fillInFields, enabled);
 }
 
 bool SettingsModel::loggingEnabled() const

@@ -28,6 +28,10 @@ public:
     void setSwitchesToRomanInput(bool enabled);
     // Why the switch cannot work here; empty where it can.
     std::string romanInputUnavailableReason() const;
+    // Whether a prompt's {{name}} placeholders are filled in before pasting;
+    // off, every prompt pastes exactly as written.
+    bool fillsInFields() const;
+    void setFillsInFields(bool enabled);
     bool loggingEnabled() const;
     // The log records its own switching: "logging enabled" is the first
     // record, "logging disabled" the last.

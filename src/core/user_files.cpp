@@ -63,6 +63,7 @@ public:
 
     std::error_code error() const { return m_error; }
     int fd() const { return m_file.get(); }
+    const std::filesystem::path& path() const { return m_path; }
 
     std::error_code close() { return m_file.close() ? std::error_code{} : lastError(); }
 
@@ -140,6 +141,32 @@ std::error_code replaceFile(const std::filesystem::path& file, std::string_view 
     if (const auto error = temporary.close())
         return error;
     return temporary.renameOver(file);
+}
+
+std::error_code createFile(const std::filesystem::path& file, std::string_view bytes)
+{
+    TemporarySibling temporary(file);
+    if (const auto error = temporary.error())
+        return error;
+    if (const auto error = writeAll(temporary.fd(), bytes))
+        return error;
+    if (const auto error = temporary.close())
+        return error;
+    // A hard link takes the name only when it is free; the temporary name
+    // goes with the sibling.
+    if (::link(temporary.path().c_str(), file.c_str()) == 0)
+        return {};
+    if (errno != EPERM && errno != EOPNOTSUPP)
+        return lastError();
+    // A file system without hard links: the file is written in place.
+    FileDescriptor out(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!out.valid())
+        return lastError();
+    if (const auto error = writeAll(out.get(), bytes)) {
+        ::unlink(file.c_str());
+        return error;
+    }
+    return out.close() ? std::error_code{} : lastError();
 }
 
 std::error_code appendToFile(const std::filesystem::path& file, std::string_view bytes)

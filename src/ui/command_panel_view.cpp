@@ -4,6 +4,7 @@
 #include "command_text_field.h"
 #include "message_label.h"
 #include "preview_label.h"
+#include "prompt_fields_view.h"
 #include "prompt_list_view.h"
 
 #include <QFontDatabase>
@@ -38,7 +39,33 @@ QPalette secondaryPalette(const QWidget& widget)
 CommandPanelView::CommandPanelView(CommandPanelModel& model, QWidget* parent)
     : QWidget(parent), m_model(model), m_field(new CommandTextField(this)),
       m_message(new MessageLabel(messageMaximumLines, this)), m_list(new PromptListView(this)),
-      m_preview(new PreviewLabel(this)), m_redraw(this, [this] { redraw(); })
+      m_preview(new PreviewLabel(this)),
+      m_fields(new PromptFieldsView(
+          {
+              .edited =
+                  [this](std::size_t index, const QString& text) {
+                      m_model.editField(index, text.toStdString());
+                  },
+              .focused = [this](std::size_t index) { m_model.selectField(index); },
+              .submit =
+                  [this] {
+                      m_model.run();
+                      redraw();
+                  },
+              .next =
+                  [this] {
+                      m_model.complete();
+                      redraw();
+                  },
+              .previous =
+                  [this] {
+                      m_model.completeBackward();
+                      redraw();
+                  },
+              .cancel = [this] { cancel(); },
+          },
+          this)),
+      m_redraw(this, [this] { redraw(); })
 {
     auto* glyph = new QLabel(QStringLiteral("> "), this);
     QFont glyphFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -62,6 +89,10 @@ CommandPanelView::CommandPanelView(CommandPanelModel& model, QWidget* parent)
         m_model.complete();
         redraw();
     });
+    m_field->setOnCompleteBackward([this] {
+        m_model.completeBackward();
+        redraw();
+    });
     m_field->setOnCancel([this] { cancel(); });
     m_field->setOnUp([this] {
         m_model.up();
@@ -80,6 +111,7 @@ CommandPanelView::CommandPanelView(CommandPanelModel& model, QWidget* parent)
     m_preview->setFont(QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont));
     m_list->hide();
     m_preview->hide();
+    m_fields->hide();
 
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
@@ -93,6 +125,7 @@ CommandPanelView::CommandPanelView(CommandPanelModel& model, QWidget* parent)
     column->addWidget(m_message);
     column->addWidget(m_list);
     column->addWidget(m_preview);
+    column->addWidget(m_fields);
 
     m_modelObserver = m_model.objectWillChange().add([this] { m_redraw.schedule(); });
     window()->installEventFilter(this);
@@ -143,11 +176,31 @@ void CommandPanelView::redraw()
     m_preview->setText(QString::fromStdString(m_model.preview()));
     m_preview->setVisible(!m_model.preview().empty());
 
+    // While fields are filled in, they have the keys; the keyword stays
+    // shown, greyed.
+    std::vector<PromptFieldsView::Row> rows;
+    for (const auto& field : m_model.fields())
+        rows.push_back({field.name, field.value});
+    const bool fillingIn = !rows.empty();
+    m_fields->setVisible(fillingIn);
+    if (fillingIn) {
+        m_field->setEnabled(false);
+        m_fields->setRows(rows, m_model.currentField());
+    } else {
+        m_fields->setRows({}, -1);
+        if (!m_field->isEnabled()) {
+            m_field->setEnabled(true);
+            m_field->setFocus(Qt::OtherFocusReason);
+        }
+    }
+
     int extra = 0;
     if (!keywords.isEmpty())
         extra += m_list->contentHeight() + rowSpacing;
     if (!m_model.preview().empty())
         extra += m_preview->height() + rowSpacing;
+    if (fillingIn)
+        extra += m_fields->contentHeight() + rowSpacing;
     if (extra != m_extraHeight) {
         m_extraHeight = extra;
         if (m_onExtraHeight)

@@ -12,12 +12,13 @@ class CommandPanelModel;
 class CommandTextField;
 class MessageLabel;
 class PreviewLabel;
+class PromptFieldsView;
 class PromptListView;
 
 // The panel's content: the "> " glyph and the keyword field on one row, the
 // message line under them, then the search results and the preview when
-// there are any. Shows the model and forwards Return, Tab, Up, Down and
-// Escape to it.
+// there are any, or the fields of a prompt being filled in. Shows the model
+// and forwards Return, Tab, Shift+Tab, Up, Down and Escape to it.
 class CommandPanelView : public QWidget {
 public:
     explicit CommandPanelView(CommandPanelModel& model, QWidget* parent = nullptr);
@@ -27,9 +28,10 @@ public:
     MessageLabel& messageLabel() const { return *m_message; }
     PromptListView& listView() const { return *m_list; }
     PreviewLabel& previewLabel() const { return *m_preview; }
+    PromptFieldsView& fieldsView() const { return *m_fields; }
 
-    // Told the height the list and the preview add below the message, so
-    // that the window grows by it.
+    // Told the height the list, the preview or the fields add below the
+    // message, so that the window grows by it.
     void setOnExtraHeight(std::function<void(int)> action) { m_onExtraHeight = std::move(action); }
 
 protected:
@@ -48,6 +50,7 @@ private:
     MessageLabel* m_message;
     PromptListView* m_list;
     PreviewLabel* m_preview;
+    PromptFieldsView* m_fields;
     std::function<void(int)> m_onExtraHeight;
     int m_extraHeight = 0;
     DeferredUpdate m_redraw;

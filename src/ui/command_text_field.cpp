@@ -40,6 +40,13 @@ bool CommandTextField::event(QEvent* event)
     // Tab must be taken before QWidget moves the focus with it.
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
+        const bool backward =
+            key->key() == Qt::Key_Backtab ||
+            (key->key() == Qt::Key_Tab && key->modifiers().testFlag(Qt::ShiftModifier));
+        if (backward && m_onCompleteBackward) {
+            m_onCompleteBackward();
+            return true;
+        }
         if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
             runKeyAction(Qt::Key_Tab))
             return true;

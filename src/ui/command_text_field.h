@@ -6,8 +6,9 @@
 namespace wordlark {
 
 // The panel's single-line keyword field. Return (or keypad Enter) submits,
-// Tab completes, Up and Down move through a list and Escape cancels; each is
-// consumed, also on an empty field.
+// Tab completes (Shift+Tab too, unless told otherwise), Up and Down move
+// through a list and Escape cancels; each is consumed, also on an empty
+// field.
 // Every edit is reported through onTextEdited.
 class CommandTextField : public QLineEdit {
 public:
@@ -17,6 +18,7 @@ public:
 
     void setOnSubmit(Action action) { m_onSubmit = std::move(action); }
     void setOnComplete(Action action) { m_onComplete = std::move(action); }
+    void setOnCompleteBackward(Action action) { m_onCompleteBackward = std::move(action); }
     void setOnCancel(Action action) { m_onCancel = std::move(action); }
     void setOnUp(Action action) { m_onUp = std::move(action); }
     void setOnDown(Action action) { m_onDown = std::move(action); }
@@ -38,6 +40,7 @@ private:
 
     Action m_onSubmit;
     Action m_onComplete;
+    Action m_onCompleteBackward;
     Action m_onCancel;
     Action m_onUp;
     Action m_onDown;

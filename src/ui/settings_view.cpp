@@ -86,6 +86,7 @@ SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent, HotKeySe
       m_accessibilityAdvice(new QLabel(this)),
       m_romanInputToggle(new QCheckBox(QStringLiteral("Open command panel in Roman input"), this)),
       m_romanInputNote(new QLabel(this)),
+      m_fillInToggle(new QCheckBox(QStringLiteral("Fill in {{fields}} before pasting"), this)),
       m_loggingToggle(new QCheckBox(QStringLiteral("Enable logging"), this)),
       m_deferredRefresh(this, [this] { refresh(); })
 {
@@ -106,6 +107,7 @@ SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent, HotKeySe
     m_romanInputToggle->setObjectName(QStringLiteral("romanInputToggle"));
     m_romanInputNote->setObjectName(QStringLiteral("romanInputNote"));
     m_romanInputNote->setWordWrap(true);
+    m_fillInToggle->setObjectName(QStringLiteral("fillInToggle"));
     m_loggingToggle->setObjectName(QStringLiteral("loggingToggle"));
 
     auto* title = new QLabel(QStringLiteral("Settings"), this);
@@ -153,6 +155,7 @@ SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent, HotKeySe
     accessibility->addWidget(m_accessibilityAdvice);
     form->addLayout(accessibility);
     form->addLayout(section(QStringLiteral("Input"), {}, {m_romanInputToggle, m_romanInputNote}));
+    form->addLayout(section(QStringLiteral("Prompts"), {}, {m_fillInToggle}));
     form->addLayout(
         section(QStringLiteral("Log"), {row({openLog, clearLog}, {})}, {m_loggingToggle}));
     form->addLayout(
@@ -163,7 +166,7 @@ SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent, HotKeySe
     QWidget* previous = nullptr;
     for (QWidget* control : std::initializer_list<QWidget*>{
              about, choose, m_desktopShortcutButton, m_recordButton, check, m_romanInputToggle,
-             m_loggingToggle, openLog, clearLog, m_startAtLoginToggle}) {
+             m_fillInToggle, m_loggingToggle, openLog, clearLog, m_startAtLoginToggle}) {
         if (previous != nullptr)
             setTabOrder(previous, control);
         previous = control;
@@ -183,6 +186,8 @@ SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent, HotKeySe
     // value never writes it back.
     connect(m_romanInputToggle, &QCheckBox::clicked, this,
             [this](bool on) { m_settings.setSwitchesToRomanInput(on); });
+    connect(m_fillInToggle, &QCheckBox::clicked, this,
+            [this](bool on) { m_settings.setFillsInFields(on); });
     connect(m_loggingToggle, &QCheckBox::clicked, this,
             [this](bool on) { m_settings.setLoggingEnabled(on); });
     connect(m_startAtLoginToggle, &QCheckBox::clicked, this,
@@ -313,6 +318,7 @@ void SettingsView::refresh()
     const std::string unavailable = m_settings.romanInputUnavailableReason();
     m_romanInputNote->setText(QString::fromStdString(unavailable));
     m_romanInputNote->setVisible(!unavailable.empty());
+    m_fillInToggle->setChecked(m_settings.fillsInFields());
     m_loggingToggle->setChecked(m_settings.loggingEnabled());
 }
 

@@ -1,7 +1,9 @@
 #include "app_controller.h"
 #include "command_panel_model.h"
 #include "fake_platform.h"
+#include "paste_service.h"
 #include "preference_keys.h"
+#include "prompt_reader.h"
 #include "shortcut_store.h"
 #include "target_application_printer.h"
 #include "temporary_folder.h"
@@ -265,6 +267,200 @@ TEST_F(AppControllerTest, APressAfterTheControllerIsGoneDoesNothing)
     controller.reset();
     platform.mainQueue.runPending();
     EXPECT_EQ(panelsBuilt, 0);
+}
+
+// --- the command line: --paste and --new ----------------------------------
+
+// What a command of the command line was answered.
+struct Answer {
+    int count = 0;
+    bool succeeded = false;
+    std::string message;
+};
+
+AppController::CommandReply recordInto(Answer& answer)
+{
+    return [&answer](bool succeeded, const std::string& message) {
+        ++answer.count;
+        answer.succeeded = succeeded;
+        answer.message = message;
+    };
+}
+
+TEST_F(AppControllerTest, PasteFromTheCommandLineGoesToTheWindowInFrontAndAnswersAfterTheKeys)
+{
+    prompts.write("mail.md", "Sent {{date}}: {{clipboard}}\n");
+    platform.workspace.frontmost = browser;
+    const auto controller = launch();
+    // The command runs while another window is in front than the one
+    // activated last, and before any report of it.
+    platform.workspace.frontmost = editor;
+    platform.workspace.catchUpAtOnce = false;
+    platform.clipboard.text = "from the clipboard";
+
+    Answer answer;
+    controller->pasteFromCommandLine(" mail ", recordInto(answer));
+
+    EXPECT_EQ(answer.count, 0) << "not before the keys";
+    ASSERT_TRUE(platform.clipboard.text);
+    EXPECT_TRUE(platform.clipboard.text->ends_with(": from the clipboard\n"))
+        << *platform.clipboard.text;
+    platform.workspace.catchUp();
+    EXPECT_EQ(platform.keystroke.pastes, 1);
+    EXPECT_EQ(answer.count, 1);
+    EXPECT_TRUE(answer.succeeded);
+    EXPECT_EQ(answer.message, "Pasted: mail.md");
+    EXPECT_EQ(panelsBuilt, 0) << "no panel for a prompt without fields";
+    const Lines lines = platform.logLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "paste command: mail"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "run succeeded: mail"), lines.end());
+}
+
+TEST_F(AppControllerTest, APasteFromTheCommandLineThatFailsSaysWhy)
+{
+    struct Case {
+        const char* name;
+        std::optional<TargetApplication> front;
+        std::string keyword;
+        bool trusted;
+        std::string message;
+    };
+    const std::string targetMessage = "Could not find target application. Open Wordlark from the "
+                                      "app you want to paste into.";
+    const Case cases[] = {
+        {"unknown keyword", editor, "absent", true,
+         "No prompt found: absent in " + prompts.path().string()},
+        {"invalid keyword", editor, "../hello", true, "Invalid keyword."},
+        {"blank keyword", editor, "  ", true, "Enter a keyword."},
+        {"nothing in front", std::nullopt, "hello", true, targetMessage},
+        {"not allowed to type", editor, "hello", false,
+         "Accessibility permission is required to paste automatically."},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        platform.workspace.frontmost = row.front;
+        platform.accessibility.trusted = row.trusted;
+        const auto controller = launch();
+        Answer answer;
+        controller->pasteFromCommandLine(row.keyword, recordInto(answer));
+        EXPECT_EQ(answer.count, 1);
+        EXPECT_FALSE(answer.succeeded);
+        EXPECT_EQ(answer.message, row.message);
+    }
+    EXPECT_EQ(platform.clipboard.writes, 0);
+    EXPECT_EQ(platform.keystroke.pastes, 0);
+}
+
+TEST_F(AppControllerTest, ADroppedPasteFromTheCommandLineIsAFailure)
+{
+    platform.workspace.frontmost = editor;
+    const auto controller = launch();
+    platform.workspace.catchUpAtOnce = false;
+    Answer answer;
+    controller->pasteFromCommandLine("hello", recordInto(answer));
+    platform.mainQueue.advance(PasteService::activationBound);
+    EXPECT_EQ(answer.count, 1);
+    EXPECT_FALSE(answer.succeeded);
+    EXPECT_EQ(answer.message,
+              "Not pasted (target did not answer): hello.md is on the clipboard to paste by hand.");
+}
+
+TEST_F(AppControllerTest, APromptWithFieldsFromTheCommandLineOpensThePanelWithThem)
+{
+    prompts.write("mail.md", "Dear {{name}}, {{clipboard}}");
+    platform.workspace.frontmost = editor;
+    const auto controller = launch();
+
+    Answer answer;
+    controller->pasteFromCommandLine("mail", recordInto(answer));
+
+    EXPECT_EQ(answer.count, 1);
+    EXPECT_TRUE(answer.succeeded);
+    EXPECT_EQ(answer.message,
+              "The panel asks for the fields of mail: fill them in, then press Return to paste.");
+    ASSERT_NE(panelModel, nullptr);
+    EXPECT_EQ(panelModel->keyword(), "mail");
+    EXPECT_EQ(panelModel->fields(), (std::vector<CommandPanelModel::Field>{{"name", ""}}));
+    EXPECT_EQ(panelTarget(), editor);
+    EXPECT_EQ(platform.workspace.keyboardWindow, 0x4400001u) << "the panel is in front";
+    EXPECT_EQ(platform.clipboard.writes, 0);
+
+    panelModel->editField(0, "Ada");
+    platform.clipboard.text = "clip";
+    panelModel->run();
+    EXPECT_EQ(platform.clipboard.text, "Dear Ada, clip");
+}
+
+TEST_F(AppControllerTest, NewSavesTheClipboardAndRefusesWhatItMayNot)
+{
+    const auto controller = launch();
+    struct Case {
+        const char* name;
+        std::optional<std::string> clipboard;
+        std::string keyword;
+        bool succeeded;
+        std::string message;
+    };
+    const std::string folder = prompts.path().string();
+    const Case cases[] = {
+        {"saved", "Text\r\n", "notes/new one", true, "Saved: " + folder + "/notes/new one.md"},
+        {"never over a prompt", "Other", "hello", false,
+         "A prompt named hello exists already: " + folder + "/hello.md"},
+        {"invalid keyword", "Text", "a/../b", false, "Invalid keyword."},
+        {"no text", std::nullopt, "fresh", false, "The clipboard holds no text."},
+        {"empty text", "", "fresh", false, "The clipboard holds no text."},
+        {"too large", std::string(PromptReader::sizeLimit + 1, 'a'), "fresh", false,
+         "The clipboard's text is larger than a prompt may be (4 MiB)."},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        platform.clipboard.text = row.clipboard;
+        Answer answer;
+        controller->savePromptFromClipboard(row.keyword, recordInto(answer));
+        EXPECT_EQ(answer.count, 1);
+        EXPECT_EQ(answer.succeeded, row.succeeded);
+        EXPECT_EQ(answer.message, row.message);
+    }
+    EXPECT_EQ(test::readFile(prompts.path() / "notes/new one.md"), "Text\r\n");
+    EXPECT_EQ(test::readFile(prompts.path() / "hello.md"), "Hello");
+    EXPECT_FALSE(std::filesystem::exists(prompts.path() / "fresh.md"));
+}
+
+// On Wayland a program sets the clipboard only with the serial of a key
+// pressed in one of its windows, and reads it only while one of them holds
+// the keyboard: the paste waits in the panel for Return, the saving takes
+// the keyboard for a moment and gives it back.
+TEST_F(AppControllerTest, WhereTheClipboardNeedsTheKeyboardThePanelTakesIt)
+{
+    prompts.write("mail.md", "From {{clipboard}}");
+    platform.clipboard.keyboardNeeded = true;
+    platform.workspace.frontmost = editor;
+    const auto controller = launch();
+
+    Answer pasted;
+    controller->pasteFromCommandLine("mail", recordInto(pasted));
+    EXPECT_EQ(pasted.count, 1);
+    EXPECT_TRUE(pasted.succeeded);
+    EXPECT_EQ(pasted.message, "The panel shows mail: press Return to paste it.");
+    ASSERT_NE(panelModel, nullptr);
+    EXPECT_EQ(panelModel->keyword(), "mail");
+    EXPECT_EQ(panelModel->message(), "Press Return to paste mail.md.");
+    EXPECT_EQ(panelTarget(), editor);
+    EXPECT_EQ(platform.clipboard.writes, 0);
+    platform.clipboard.text = "the clipboard";
+    panelModel->run();
+    EXPECT_EQ(platform.clipboard.text, "From the clipboard");
+    EXPECT_EQ(journal.back(), "hide");
+
+    platform.clipboard.text = "saved text";
+    Answer saved;
+    controller->savePromptFromClipboard("fresh", recordInto(saved));
+    EXPECT_EQ(saved.count, 1);
+    EXPECT_TRUE(saved.succeeded) << saved.message;
+    EXPECT_EQ(test::readFile(prompts.path() / "fresh.md"), "saved text");
+    EXPECT_EQ(journal.back(), "hide");
+    // The keyboard goes back to the window the command ran in.
+    EXPECT_EQ(platform.workspace.activationRequests.back(), editor);
 }
 
 } // namespace

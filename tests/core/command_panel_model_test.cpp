@@ -3,6 +3,7 @@
 #include "preference_keys.h"
 
 #include <gtest/gtest.h>
+#include <regex>
 
 namespace wordlark {
 namespace {
@@ -591,6 +592,142 @@ TEST_F(CommandPanelModelTest, ResetDropsASearchStillReading)
     settle();
     EXPECT_TRUE(model.listItems().empty());
     EXPECT_EQ(model.message(), "");
+}
+
+// --- fields to fill in ----------------------------------------------------
+
+using Fields = std::vector<CommandPanelModel::Field>;
+
+TEST_F(CommandPanelModelTest, ReturnOnAPromptWithBlanksShowsItsFieldsAndPastesNothingYet)
+{
+    write("mail.md", "Dear {{name}},\r\nabout {{ topic }} ({{name}}), {{date}}\r\n");
+
+    const Lines log = runKeyword("mail");
+
+    EXPECT_EQ(model.fields(), (Fields{{"name", ""}, {"topic", ""}}));
+    EXPECT_EQ(model.currentField(), 0);
+    EXPECT_TRUE(model.isFillingIn());
+    EXPECT_EQ(model.message(),
+              "Fill in the 2 fields (Tab moves), then Return to paste, Escape to close.");
+    EXPECT_EQ(log, (Lines{"run command: mail", "fill in: mail fields=2"}));
+    EXPECT_EQ(platform.clipboard.writes, 0);
+    EXPECT_TRUE(platform.workspace.activationRequests.empty());
+    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(model.keyword(), "mail");
+}
+
+TEST_F(CommandPanelModelTest, TabAndShiftTabMoveRoundTheFieldsAndReturnPastesThemFilledIn)
+{
+    write("mail.md", "Dear {{name}}, re {{topic}} and {{clipboard}} / {{selection}}.\n"
+                     "\\{{kept}} {{name}}\n");
+    platform.clipboard.text = "copied earlier";
+    runKeyword("mail");
+    ASSERT_EQ(model.fields().size(), 2u);
+
+    model.editField(0, "Ada");
+    model.complete();
+    EXPECT_EQ(model.currentField(), 1);
+    model.editField(1, "maths");
+    model.complete();
+    EXPECT_EQ(model.currentField(), 0) << "Tab wraps round";
+    model.completeBackward();
+    EXPECT_EQ(model.currentField(), 1) << "Shift+Tab wraps back";
+    model.selectField(0);
+    EXPECT_EQ(model.currentField(), 0);
+    // Keys for the keyword do nothing meanwhile.
+    model.up();
+    model.edit("other");
+    EXPECT_EQ(model.keyword(), "mail");
+    EXPECT_EQ(model.fields(), (Fields{{"name", "Ada"}, {"topic", "maths"}}));
+
+    // The clipboard and the selection are read at the Return that pastes.
+    platform.clipboard.text = "copied now";
+    platform.clipboard.selection = "selected now";
+    const auto before = platform.logLines().size();
+    model.run();
+
+    const std::string pasted = "Dear Ada, re maths and copied now / selected now.\n{{kept}} Ada\n";
+    EXPECT_EQ(platform.clipboard.text, pasted);
+    EXPECT_EQ(model.message(), "Pasted: mail.md");
+    const Lines lines = platform.logLines();
+    EXPECT_EQ(Lines(lines.begin() + static_cast<long>(before), lines.end()),
+              Lines{"run succeeded: mail"});
+    EXPECT_EQ(finished, 1);
+    platform.workspace.reportActivation(editor);
+    EXPECT_EQ(platform.keystroke.pastes, 1);
+    EXPECT_EQ(RecentKeywordStore().keywords(), std::vector<std::string>{"mail"});
+}
+
+TEST_F(CommandPanelModelTest, BuiltInsAloneFillThemselvesAtTheFirstReturn)
+{
+    write("stamp.md", "{{date}}T{{time}} {{clipboard}}{{selection}}|");
+    platform.clipboard.text = "clip";
+
+    runKeyword("stamp");
+
+    EXPECT_FALSE(model.isFillingIn());
+    ASSERT_TRUE(platform.clipboard.text);
+    EXPECT_TRUE(std::regex_match(*platform.clipboard.text,
+                                 std::regex(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2} clip\|)")))
+        << *platform.clipboard.text << " (no selection: empty)";
+    EXPECT_EQ(finished, 1);
+}
+
+TEST_F(CommandPanelModelTest, WithFieldsOffEveryPromptPastesExactlyAsWritten)
+{
+    const std::string text = "Dear {{name}}, {{clipboard}} \\{{x}}\r\n";
+    write("mail.md", text);
+    platform.clipboard.text = "clip";
+    platform.preferences.setBool(PreferenceKeys::fillInFields, false);
+
+    runKeyword("mail");
+
+    EXPECT_FALSE(model.isFillingIn());
+    EXPECT_EQ(platform.clipboard.text, text);
+    EXPECT_EQ(finished, 1);
+}
+
+TEST_F(CommandPanelModelTest, NoFieldIsShownForATargetThatCannotTakeThePaste)
+{
+    write("mail.md", "Dear {{name}}");
+    platform.accessibility.trusted = false;
+    runKeyword("mail");
+    EXPECT_FALSE(model.isFillingIn());
+    EXPECT_EQ(model.message(), accessibilityMessage);
+
+    platform.accessibility.trusted = true;
+    model.setTargetApplication(std::nullopt);
+    runKeyword("mail");
+    EXPECT_FALSE(model.isFillingIn());
+    EXPECT_EQ(model.message(), targetMessage);
+}
+
+TEST_F(CommandPanelModelTest, ATargetClosedWhileFillingInKeepsTheFieldsAndPastesNothing)
+{
+    write("mail.md", "Dear {{name}}");
+    runKeyword("mail");
+    model.editField(0, "Ada");
+    platform.workspace.closedWindow = editor.windowId;
+
+    model.run();
+
+    EXPECT_EQ(model.message(), targetMessage);
+    EXPECT_EQ(model.fields(), (Fields{{"name", "Ada"}}));
+    EXPECT_EQ(platform.clipboard.writes, 0);
+    EXPECT_EQ(finished, 0);
+}
+
+TEST_F(CommandPanelModelTest, ResetEndsTheFilling)
+{
+    write("mail.md", "Dear {{name}}");
+    runKeyword("mail");
+    ASSERT_TRUE(model.isFillingIn());
+    model.reset();
+    EXPECT_FALSE(model.isFillingIn());
+    EXPECT_EQ(model.currentField(), -1);
+    type("ma");
+    model.complete();
+    EXPECT_EQ(model.keyword(), "mail") << "Tab completes again";
 }
 
 // --- recent keywords -------------------------------------------------------

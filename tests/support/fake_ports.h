@@ -37,6 +37,10 @@ public:
     }
     void setSelectionText(std::string_view text) override { selection = std::string(text); }
     ObserverList<const ClipboardRead&>& reads() override { return m_reads; }
+    // What was set last, by Wordlark or, in a test, by another program.
+    std::optional<std::string> readText() override { return text; }
+    std::optional<std::string> readSelectionText() override { return selection; }
+    bool needsKeyboard() override { return keyboardNeeded; }
 
     // Another program takes the text.
     void read(std::optional<std::uint64_t> readerWindow = std::nullopt)
@@ -47,6 +51,8 @@ public:
     std::optional<std::string> text;
     std::optional<std::string> selection;
     int writes = 0;
+    // As on Wayland.
+    bool keyboardNeeded = false;
 
 private:
     ObserverList<const ClipboardRead&> m_reads;

@@ -6,9 +6,11 @@
 #include "desktop_tools.h"
 #include "event_loop.h"
 #include "fake_platform.h"
+#include "field_text_field.h"
 #include "message_label.h"
 #include "preference_keys.h"
 #include "preview_label.h"
+#include "prompt_fields_view.h"
 #include "prompt_list_view.h"
 
 #include <QTest>
@@ -30,13 +32,13 @@ protected:
         platform.inputSource.current = "ru";
     }
 
-    void showPanel()
+    void showPanel(const std::optional<TargetApplication>& target = std::nullopt)
     {
         // Shown and focused the test's way first: the window manager needs a
         // moment with a window shown again.
         ASSERT_TRUE(test::showAndActivate(window()));
         platform.workspace.keyboardWindow = window().winId();
-        controller.show(std::nullopt);
+        controller.show(target);
         ASSERT_TRUE(spinUntil([&] { return view().field().hasFocus(); }));
     }
 
@@ -154,6 +156,68 @@ TEST_F(CommandPanelTest, ASearchListsTheMatchesWithAPreviewAndGrowsThePanel)
     QTest::keyClick(&view().field(), Qt::Key_Backspace);
     EXPECT_TRUE(spinUntil([&] { return window().height() == height; }));
     EXPECT_FALSE(view().listView().isVisible());
+}
+
+// The fields take the keys inside the panel, which grows by them; the
+// keyword stays, greyed, and comes back to the keys with the next show.
+TEST_F(CommandPanelTest, FieldsTakeTheKeysInsideThePanelAndGrowIt)
+{
+    const TargetApplication editor{.windowId = 0x400001, .processId = 0, .windowClass = "Editor"};
+    prompts.write("mail.md", "Dear {{name}} on {{topic}}");
+    showPanel(editor);
+    const int height = window().height();
+
+    QTest::keyClicks(&view().field(), QStringLiteral("mail"));
+    QTest::keyClick(&view().field(), Qt::Key_Return);
+    ASSERT_TRUE(spinUntil([&] { return view().fieldsView().isVisible(); }));
+    EXPECT_TRUE(spinUntil([&] { return window().height() > height; }));
+    EXPECT_FALSE(view().field().isEnabled());
+    EXPECT_EQ(view().field().text(), QStringLiteral("mail"));
+    FieldTextField* first = view().fieldsView().field(0);
+    FieldTextField* second = view().fieldsView().field(1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(view().fieldsView().field(2), nullptr);
+    ASSERT_TRUE(spinUntil([&] { return first->hasFocus(); }));
+
+    QTest::keyClicks(first, QStringLiteral("Ada"));
+    QTest::keyClick(first, Qt::Key_Tab);
+    EXPECT_TRUE(second->hasFocus());
+    QTest::keyClicks(second, QStringLiteral("maths"));
+    QTest::keyClick(second, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(first->hasFocus());
+    EXPECT_EQ(first->selectedText(), QStringLiteral("Ada")) << "a Tab into a field selects it";
+    EXPECT_EQ(controller.model().fields(),
+              (std::vector<CommandPanelModel::Field>{{"name", "Ada"}, {"topic", "maths"}}));
+    EXPECT_TRUE(window().isActiveWindow());
+
+    QTest::keyClick(first, Qt::Key_Return);
+    EXPECT_EQ(platform.clipboard.text, "Dear Ada on maths");
+    EXPECT_TRUE(spinUntil([&] { return !window().isVisible(); }));
+
+    showPanel(editor);
+    EXPECT_TRUE(view().field().isEnabled());
+    EXPECT_EQ(view().field().text(), QStringLiteral(""));
+    EXPECT_TRUE(spinUntil([&] { return !view().fieldsView().isVisible(); }));
+    EXPECT_TRUE(spinUntil([&] { return window().height() == height; }));
+}
+
+TEST_F(CommandPanelTest, EscapeInAFieldClosesThePanelWithoutPasting)
+{
+    const TargetApplication editor{.windowId = 0x400001, .processId = 0, .windowClass = "Editor"};
+    prompts.write("mail.md", "Dear {{name}}");
+    showPanel(editor);
+    QTest::keyClicks(&view().field(), QStringLiteral("mail"));
+    QTest::keyClick(&view().field(), Qt::Key_Return);
+    FieldTextField* field = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        field = view().fieldsView().field(0);
+        return field != nullptr && field->hasFocus();
+    }));
+    QTest::keyClicks(field, QStringLiteral("Ada"));
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_TRUE(spinUntil([&] { return !window().isVisible(); }));
+    EXPECT_EQ(platform.clipboard.writes, 0);
 }
 
 TEST_F(CommandPanelTest, AChangeFromTheModelIsShownOnTheNextTurn)

@@ -9,6 +9,7 @@
 #include "fake_platform.h"
 #include "hot_key_service.h"
 #include "preference_keys.h"
+#include "prompt_run_service.h"
 #include "qt_display.h"
 #include "qt_main_queue.h"
 #include "scoped_environment.h"
@@ -263,8 +264,8 @@ TEST_F(SettingsTest, TabWalksTheControlsTopToBottom)
         if (widget->isVisibleTo(&window()) && (widget->focusPolicy() & Qt::TabFocus) != 0)
             order << widget->objectName();
     EXPECT_EQ(order.join(QLatin1Char(' ')).toStdString(),
-              "aboutButton chooseButton recordButton checkButton romanInputToggle loggingToggle "
-              "openLogButton clearLogButton startAtLoginToggle");
+              "aboutButton chooseButton recordButton checkButton romanInputToggle fillInToggle "
+              "loggingToggle openLogButton clearLogButton startAtLoginToggle");
 }
 
 TEST_F(SettingsTest, FirstOpeningShowsTheDefaultsAndWritesNothing)
@@ -275,6 +276,7 @@ TEST_F(SettingsTest, FirstOpeningShowsTheDefaultsAndWritesNothing)
               QString::fromStdString((platform.home().path() / "Documents/prompts").string()));
     EXPECT_FALSE(toggle("loggingToggle").isChecked());
     EXPECT_TRUE(toggle("romanInputToggle").isChecked());
+    EXPECT_TRUE(toggle("fillInToggle").isChecked());
     EXPECT_EQ(label("shortcutLabel").text(), QStringLiteral("Super + Alt + P"));
     EXPECT_NE(textColour(label("shortcutLabel")), orange);
     EXPECT_NE(textColour(label("shortcutLabel")), view().palette().color(QPalette::WindowText))
@@ -284,10 +286,10 @@ TEST_F(SettingsTest, FirstOpeningShowsTheDefaultsAndWritesNothing)
     EXPECT_EQ(textColour(label("accessibilityLabel")), green);
     EXPECT_EQ(platform.accessibility.prompts, std::vector<bool>{false});
 
-    for (const auto key :
-         {PreferenceKeys::promptFolderPath, PreferenceKeys::loggingEnabled,
-          PreferenceKeys::switchToRomanInputSource, PreferenceKeys::shortcutKeyCode,
-          PreferenceKeys::shortcutModifiers, PreferenceKeys::shortcutName})
+    for (const auto key : {PreferenceKeys::promptFolderPath, PreferenceKeys::loggingEnabled,
+                           PreferenceKeys::switchToRomanInputSource,
+                           PreferenceKeys::shortcutKeyCode, PreferenceKeys::shortcutModifiers,
+                           PreferenceKeys::shortcutName, PreferenceKeys::fillInFields})
         EXPECT_FALSE(platform.preferences.contains(key)) << key;
 }
 
@@ -369,10 +371,12 @@ TEST_F(SettingsTest, ValuesWrittenElsewhereShowAtOnce)
     platform.preferences.setString(PreferenceKeys::promptFolderPath, "/srv/prompts");
     platform.preferences.setBool(PreferenceKeys::loggingEnabled, true);
     platform.preferences.setBool(PreferenceKeys::switchToRomanInputSource, false);
+    platform.preferences.setBool(PreferenceKeys::fillInFields, false);
 
     EXPECT_EQ(folderText(), QStringLiteral("/srv/prompts"));
     EXPECT_TRUE(toggle("loggingToggle").isChecked());
     EXPECT_FALSE(toggle("romanInputToggle").isChecked());
+    EXPECT_FALSE(toggle("fillInToggle").isChecked());
 
     // The empty text counts as nothing stored.
     platform.preferences.setString(PreferenceKeys::promptFolderPath, "");
@@ -401,6 +405,10 @@ TEST_F(SettingsTest, TogglesWriteTheirKeys)
     toggle("romanInputToggle").click();
     EXPECT_TRUE(platform.preferences.boolValue(PreferenceKeys::switchToRomanInputSource));
     EXPECT_TRUE(toggle("romanInputToggle").isChecked());
+    toggle("fillInToggle").click();
+    EXPECT_TRUE(platform.preferences.contains(PreferenceKeys::fillInFields));
+    EXPECT_FALSE(platform.preferences.boolValue(PreferenceKeys::fillInFields));
+    EXPECT_FALSE(PromptRunService::fillsInFields());
     EXPECT_FALSE(platform.preferences.contains(PreferenceKeys::loggingEnabled));
 }
 

@@ -3,6 +3,7 @@
 // binding under a non-Latin first layout, and back-ends named by the user
 // (sway alone of the test compositors runs XWayland).
 
+#include "child_process.h"
 #include "notification_server.h"
 #include "private_session_bus.h"
 #include "road_desktop.h"
@@ -120,6 +121,88 @@ TEST(SwaySessionTest, TheBackEndTheUserNamesServes)
     EXPECT_TRUE(waitUntil([&] { return target.text() == roadPromptText; }))
         << "the target holds \"" << target.text() << "\"; log "
         << testing::PrintToString(road.program.logLines());
+}
+
+// A prompt with fields under sway: the panel keeps the keyboard while they
+// are typed into, Tab moves on, and {{clipboard}} holds what another program
+// put on the clipboard (wl-copy, serving it until it ends).
+TEST(SwayFieldsTest, TheFieldsAndTheClipboardArePastedIntoANativeWindow)
+{
+    Road road;
+    ASSERT_TRUE(road.started);
+    road.program.writePrompt("mail.md", "Dear {{name}}: {{clipboard}} ({{topic}}, {{name}})");
+    WaylandTargetWindow target(testSway(), Toolkit::qt, "wordlark.target");
+    ChildProcess clipboardOwner({"wl-copy", "--foreground", "copied text"});
+    ASSERT_TRUE(waitUntil([] {
+        return runCommand({"wl-paste", "--no-newline"}).output == "copied text";
+    }));
+
+    ASSERT_TRUE(road.openPanel(target)) << "focused: " << testSway().focusedAppId();
+    road.keyboard->type("mail");
+    road.keyboard->press("Return");
+    ASSERT_TRUE(road.program.waitForLogLine("fill in: mail fields=2"))
+        << testing::PrintToString(road.program.logLines());
+    EXPECT_EQ(testSway().focusedAppId(), panelAppId);
+    road.keyboard->type("Ada");
+    road.keyboard->press("Tab");
+    road.keyboard->type("maths");
+    road.keyboard->press("Return");
+
+    EXPECT_TRUE(testSway().waitForFocus(target.appId()))
+        << "focused: " << testSway().focusedAppId();
+    EXPECT_TRUE(waitUntil([&] { return target.text() == "Dear Ada: copied text (maths, Ada)"; }))
+        << "the target holds \"" << target.text() << "\"";
+}
+
+// `wordlark --paste` bound to a key in sway, as README says: the panel
+// shows with the keyword (sway takes a new clipboard only with a key the
+// user pressed in the program's window), and Return pastes into the window
+// that had the keyboard when the key was pressed.
+TEST(SwayCommandTest, APasteBoundToAKeyGoesToTheFocusedWindow)
+{
+    Road road;
+    ASSERT_TRUE(road.started);
+    ASSERT_TRUE(testSway().runCommand(
+        "bindcode Mod4+Mod1+31 exec env XDG_RUNTIME_DIR=" + road.program.runtimeFolder().string() +
+        " " + WordlarkProgram::path() + " --paste greeting"));
+    WaylandTargetWindow bystander(testSway(), Toolkit::qt, "wordlark.bystander");
+    WaylandTargetWindow target(testSway(), Toolkit::gtk, "wordlark.target");
+    ASSERT_TRUE(testSway().waitForFocus(target.appId()));
+
+    road.keyboard->press("Super+Alt+i");
+    ASSERT_TRUE(testSway().waitForFocus(panelAppId)) << "focused: " << testSway().focusedAppId();
+    ASSERT_TRUE(road.program.waitForLogLine("paste command: greeting"));
+    road.keyboard->press("Return");
+
+    EXPECT_TRUE(waitUntil([&] { return target.text() == roadPromptText; }))
+        << "the target holds \"" << target.text() << "\"";
+    EXPECT_TRUE(road.program.waitForLogLine("run succeeded: greeting"));
+    EXPECT_TRUE(testSway().waitForFocus(target.appId()));
+    EXPECT_EQ(bystander.text(), "");
+    static_cast<void>(testSway().runCommand("unbindcode Mod4+Mod1+31"));
+}
+
+// `wordlark --new` under sway saves what another program put on the
+// clipboard, and the window in front has the keyboard again afterwards.
+TEST(SwayCommandTest, NewSavesWhatAnotherProgramCopied)
+{
+    Road road;
+    ASSERT_TRUE(road.started);
+    WaylandTargetWindow target(testSway(), Toolkit::qt, "wordlark.target");
+    ASSERT_TRUE(testSway().waitForFocus(target.appId()));
+    ChildProcess clipboardOwner({"wl-copy", "--foreground", "Copied\nunder sway"});
+    ASSERT_TRUE(waitUntil([] {
+        return runCommand({"wl-paste", "--no-newline"}).output == "Copied\nunder sway";
+    }));
+
+    const CommandResult result = road.program.runForErrors({"--new", "sway/fresh"});
+
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(result.output, "wordlark: Saved: " +
+                                 (road.program.promptFolder() / "sway/fresh.md").string() + "\n");
+    EXPECT_EQ(readFile(road.program.promptFolder() / "sway/fresh.md"), "Copied\nunder sway");
+    EXPECT_TRUE(testSway().waitForFocus(target.appId()))
+        << "focused: " << testSway().focusedAppId();
 }
 
 } // namespace

@@ -47,6 +47,39 @@ TEST(QtClipboardSelectionTest, LeavesTheMouseSelectionAlone)
     EXPECT_EQ(primary.output, "selected words");
 }
 
+// What another program holds is read as it holds it; Wordlark's own text
+// reads back without counting as someone's reading; no text is none.
+TEST(QtClipboardReadTest, ReadsTheTextTheOwnerHoldsOrNone)
+{
+    QtClipboard clipboard;
+    std::vector<ClipboardRead> reads;
+    const Subscription observer =
+        clipboard.reads().add([&](const ClipboardRead& read) { reads.push_back(read); });
+    // xclip takes each selection from a process of its own, once the one
+    // started has ended, and keeps it until another program takes it.
+    test::runServing(
+        {"sh", "-c", "printf '\\211PNG' | xclip -i -selection clipboard -t image/png"});
+    EXPECT_TRUE(test::spinUntil([&] { return !clipboard.readText(); }));
+
+    test::runServing(
+        {"sh", "-c", "printf 'Grüße\\r\\nfrom xclip\\n' | xclip -i -selection clipboard"});
+    test::runServing({"sh", "-c", "printf 'primary words' | xclip -i -selection primary"});
+    EXPECT_TRUE(test::spinUntil([&] {
+        return clipboard.readText() == "Grüße\r\nfrom xclip\n" &&
+               clipboard.readSelectionText() == "primary words";
+    })) << clipboard.readText().value_or("(none)");
+
+    // Taken back, so that xclip ends. Qt takes a selection with the time of
+    // the last event it has handled, which has to be xclip's taking of it.
+    EXPECT_TRUE(test::spinUntil([&] {
+        clipboard.setText("own text");
+        clipboard.setSelectionText("own selection");
+        return clipboard.readText() == "own text" &&
+               clipboard.readSelectionText() == "own selection";
+    }));
+    EXPECT_TRUE(reads.empty());
+}
+
 // Who takes the text, as the X server names the requestor: each reading is
 // reported with the reader's window; asking which formats there are is none.
 TEST(QtClipboardReadsTest, EachReadingIsReportedWithTheReadersWindow)

@@ -29,15 +29,12 @@ std::string temporaryFolder()
     return folder;
 }
 
-bool setTimeout(int descriptor, int option)
+bool setTimeout(int descriptor, int option, std::chrono::milliseconds bound)
 {
-    const auto seconds =
-        std::chrono::duration_cast<std::chrono::seconds>(InstanceClient::stepTimeout);
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(bound);
     const timeval timeout{
         .tv_sec = seconds.count(),
-        .tv_usec = std::chrono::duration_cast<std::chrono::microseconds>(
-                       InstanceClient::stepTimeout - seconds)
-                       .count(),
+        .tv_usec = std::chrono::duration_cast<std::chrono::microseconds>(bound - seconds).count(),
     };
     return ::setsockopt(descriptor, SOL_SOCKET, option, &timeout, sizeof timeout) == 0;
 }
@@ -54,20 +51,25 @@ std::string InstanceClient::defaultSocketPath()
 
 InstanceClient::InstanceClient(std::string socketPath) : m_socketPath(std::move(socketPath)) {}
 
-bool InstanceClient::send(const InstanceRequest& request) const
+namespace {
+
+// Connected to this user's listener with the line written; invalid when that
+// fails.
+FileDescriptor handOver(const std::string& socketPath, const InstanceRequest& request)
 {
+    constexpr auto stepTimeout = InstanceClient::stepTimeout;
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (m_socketPath.empty() || m_socketPath.size() >= sizeof address.sun_path)
-        return false;
-    std::copy(m_socketPath.begin(), m_socketPath.end(), address.sun_path);
+    if (socketPath.empty() || socketPath.size() >= sizeof address.sun_path)
+        return FileDescriptor();
+    std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
 
     // Blocking, each step bounded by the socket's timeouts: a connection
     // waits for room in a full queue at most the send timeout.
-    const FileDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!socket.valid() || !setTimeout(socket.get(), SO_SNDTIMEO) ||
-        !setTimeout(socket.get(), SO_RCVTIMEO))
-        return false;
+    FileDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!socket.valid() || !setTimeout(socket.get(), SO_SNDTIMEO, stepTimeout) ||
+        !setTimeout(socket.get(), SO_RCVTIMEO, stepTimeout))
+        return FileDescriptor();
     int connected = -1;
     do
         connected =
@@ -75,7 +77,7 @@ bool InstanceClient::send(const InstanceRequest& request) const
     while (connected != 0 && errno == EINTR);
     // Never hand a command to a socket someone else put there.
     if (connected != 0 || !peerIsThisUser(socket.get()))
-        return false;
+        return FileDescriptor();
 
     const std::string line = request.text();
     std::size_t written = 0;
@@ -86,9 +88,19 @@ bool InstanceClient::send(const InstanceRequest& request) const
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)
-            return false;
+            return FileDescriptor();
         written += static_cast<std::size_t>(count);
     }
+    return socket;
+}
+
+} // namespace
+
+bool InstanceClient::send(const InstanceRequest& request) const
+{
+    const FileDescriptor socket = handOver(m_socketPath, request);
+    if (!socket.valid())
+        return false;
     // The instance reads the line and hangs up; the line is handed over
     // either way, so a slow instance only ends the wait.
     for (;;) {
@@ -97,6 +109,36 @@ bool InstanceClient::send(const InstanceRequest& request) const
         if (count <= 0 && !(count < 0 && errno == EINTR))
             return true;
     }
+}
+
+std::optional<InstanceReply> InstanceClient::ask(const InstanceRequest& request) const
+{
+    const FileDescriptor socket = handOver(m_socketPath, request);
+    if (!socket.valid())
+        return std::nullopt;
+    const InstanceReply noAnswer{.succeeded = false,
+                                 .message = "the running Wordlark gave no answer"};
+    if (!setTimeout(socket.get(), SO_RCVTIMEO, answerTimeout))
+        return noAnswer;
+    // The answer is one line, and the instance hangs up after it.
+    std::string line;
+    for (;;) {
+        char buffer[4096];
+        const ssize_t count = ::recv(socket.get(), buffer, sizeof buffer, 0);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        line.append(buffer, static_cast<std::size_t>(count));
+        if (line.size() > InstanceReply::maximumLineLength)
+            return noAnswer;
+        if (line.find('\n') != std::string::npos)
+            break;
+    }
+    const std::size_t end = line.find('\n');
+    if (end == std::string::npos)
+        return noAnswer;
+    return InstanceReply::parse(std::string_view(line).substr(0, end + 1)).value_or(noAnswer);
 }
 
 } // namespace wordlark

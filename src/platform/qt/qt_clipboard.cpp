@@ -16,6 +16,13 @@ class ReportingMimeData final : public QMimeData {
 public:
     explicit ReportingMimeData(std::function<void()> onRead) : m_onRead(std::move(onRead)) {}
 
+    // The text as Wordlark put it there, read without counting as a read.
+    QString ownText() const
+    {
+        return QMimeData::retrieveData(QStringLiteral("text/plain"), QMetaType(QMetaType::QString))
+            .toString();
+    }
+
 protected:
     QVariant retrieveData(const QString& mimeType, QMetaType type) const override
     {
@@ -41,6 +48,19 @@ QClipboard* clipboardFor(QClipboard::Mode mode)
     if (clipboard == nullptr || (mode == QClipboard::Selection && !clipboard->supportsSelection()))
         return nullptr;
     return clipboard;
+}
+
+std::optional<std::string> readFrom(QClipboard::Mode mode)
+{
+    const QClipboard* clipboard = clipboardFor(mode);
+    if (clipboard == nullptr)
+        return std::nullopt;
+    const QMimeData* data = clipboard->mimeData(mode);
+    if (data == nullptr || !data->hasText())
+        return std::nullopt;
+    if (const auto* own = dynamic_cast<const ReportingMimeData*>(data))
+        return own->ownText().toStdString();
+    return data->text().toStdString();
 }
 
 } // namespace
@@ -70,6 +90,21 @@ void QtClipboard::setSelectionText(std::string_view text)
 {
     if (QClipboard* clipboard = clipboardFor(QClipboard::Selection))
         clipboard->setText(toQString(text), QClipboard::Selection);
+}
+
+std::optional<std::string> QtClipboard::readText()
+{
+    return readFrom(QClipboard::Clipboard);
+}
+
+std::optional<std::string> QtClipboard::readSelectionText()
+{
+    return readFrom(QClipboard::Selection);
+}
+
+bool QtClipboard::needsKeyboard()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 } // namespace wordlark

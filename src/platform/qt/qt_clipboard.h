@@ -23,6 +23,16 @@ public:
     void setText(std::string_view text) override;
     void setSelectionText(std::string_view text) override;
     ObserverList<const ClipboardRead&>& reads() override { return m_state->reads; }
+    // On Wayland a program is told the clipboard's owner only while one of
+    // its windows holds the keyboard: read otherwise, the text is that of
+    // the owner it was last told, as long as that owner still holds it, and
+    // none afterwards.
+    std::optional<std::string> readText() override;
+    std::optional<std::string> readSelectionText() override;
+    // On Wayland: the compositor takes a selection only with the serial of
+    // an input event it gave one of this program's windows, and tells the
+    // clipboard's owner only to the program with the keyboard.
+    bool needsKeyboard() override;
 
 private:
     // Shared with the data on the clipboard, which may outlive this object.

@@ -2,11 +2,13 @@
 
 #include "app_logger.h"
 #include "instance_client.h"
+#include "instance_reply.h"
 #include "peer_credentials.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
@@ -25,6 +27,9 @@ namespace {
 // A client that has not sent its line by then is dropped, so that idle
 // connections cannot pile up.
 constexpr int clientTimeoutMs = 2000;
+// A client waiting for an answer is dropped when the client would have
+// given up on it.
+constexpr auto answerTimeout = InstanceClient::answerTimeout;
 // Connections the kernel keeps waiting while the instance serves others.
 constexpr int pendingConnections = 64;
 constexpr qint64 maximumLineLength = InstanceRequest::maximumLineLength;
@@ -83,8 +88,9 @@ QString SingleInstanceService::defaultSocketPath()
 bool SingleInstanceService::sendToRunningInstance(const Request& request) const
 {
     return InstanceClient(QFile::encodeName(m_socketPath).toStdString())
-        .send(
-            {.command = request.command, .activationToken = request.activationToken.toStdString()});
+        .send({.command = request.command,
+               .activationToken = request.activationToken.toStdString(),
+               .keyword = request.keyword});
 }
 
 SingleInstanceService::ListenResult SingleInstanceService::takeLock()
@@ -217,27 +223,61 @@ void SingleInstanceService::serve(int descriptor)
         }
     });
     QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    QTimer::singleShot(clientTimeoutMs, socket, [socket] {
+    auto* deadline = new QTimer(socket);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, socket, [socket] {
         socket->abort();
         socket->deleteLater();
     });
-    QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-        if (!socket->canReadLine()) {
-            if (socket->bytesAvailable() > maximumLineLength) {
+    deadline->start(clientTimeoutMs);
+    // One line is read; whatever follows it, before the answer, is not.
+    QObject::connect(
+        socket, &QLocalSocket::readyRead, socket,
+        [this, socket, deadline, lineRead = std::make_shared<bool>(false)] {
+            if (*lineRead)
+                return;
+            if (!socket->canReadLine()) {
+                if (socket->bytesAvailable() > maximumLineLength) {
+                    socket->abort();
+                    socket->deleteLater();
+                }
+                return;
+            }
+            const QByteArray line = socket->readLine(maximumLineLength + 1);
+            *lineRead = true;
+            const auto request =
+                InstanceRequest::parse(std::string_view(line.constData(), line.size()));
+            if (!request || !InstanceRequest::isAnswered(request->command)) {
                 socket->abort();
                 socket->deleteLater();
+            } else {
+                // Kept until the answer, which may come on a later turn.
+                deadline->start(static_cast<int>(answerTimeout.count()));
             }
-            return;
-        }
-        const QByteArray line = socket->readLine(maximumLineLength + 1);
-        socket->abort();
-        socket->deleteLater();
-        const auto request =
-            InstanceRequest::parse(std::string_view(line.constData(), line.size()));
-        if (request && m_handler)
+            if (!request || !m_handler)
+                return;
+            Reply reply;
+            if (InstanceRequest::isAnswered(request->command))
+                reply = [client = QPointer<QLocalSocket>(socket)](bool succeeded,
+                                                                  const std::string& message) {
+                    if (!client)
+                        return;
+                    const std::string text =
+                        InstanceReply{.succeeded = succeeded, .message = message}.text();
+                    client->write(text.data(), static_cast<qint64>(text.size()));
+                    // Written out before the hang-up, which then ends the socket.
+                    client->disconnectFromServer();
+                    if (client->state() == QLocalSocket::UnconnectedState)
+                        client->deleteLater();
+                };
+            else
+                reply = [](bool, const std::string&) {
+                };
             m_handler({.command = request->command,
-                       .activationToken = QByteArray::fromStdString(request->activationToken)});
-    });
+                       .activationToken = QByteArray::fromStdString(request->activationToken),
+                       .keyword = request->keyword},
+                      std::move(reply));
+        });
 }
 
 } // namespace wordlark

@@ -14,10 +14,12 @@ namespace wordlark {
 
 // One Wordlark per user session. The running instance listens on a local
 // socket that only its own user can reach; a later start hands it one
-// command ("open", "settings", "quit") and exits. The command may carry the
-// activation token the desktop gave the later start ("open TOKEN"), so that
-// the window it shows may take the keyboard. The line's text is
-// InstanceRequest's, the client side InstanceClient's (no Qt).
+// command ("open", "settings", "quit", "paste KEYWORD", "new KEYWORD") and
+// exits. The command may carry the activation token the desktop gave the
+// later start ("open TOKEN"), so that the window it shows may take the
+// keyboard. Paste and new are answered (InstanceReply) before the instance
+// hangs up. The line's text is InstanceRequest's, the client side
+// InstanceClient's (no Qt).
 //
 // The socket keeps listening whatever its clients do: at most
 // maximumClients are served at once (the others wait in the kernel's queue,
@@ -32,10 +34,15 @@ public:
         Command command = Command::open;
         // Empty for none.
         QByteArray activationToken;
+        // For paste and new.
+        std::string keyword;
 
         bool operator==(const Request&) const = default;
     };
-    using RequestHandler = std::function<void(const Request&)>;
+    // Answers a request that is answered, once; does nothing for the others
+    // or once the client has gone.
+    using Reply = std::function<void(bool succeeded, const std::string& message)>;
+    using RequestHandler = std::function<void(const Request&, Reply)>;
 
     explicit SingleInstanceService(QString socketPath = defaultSocketPath());
     ~SingleInstanceService();
