@@ -47,8 +47,7 @@ std::unique_ptr<TerminationSignals> TerminationSignals::install(Handler handler)
 
 TerminationSignals::TerminationSignals(FileDescriptor readEnd, FileDescriptor writeEnd,
                                        Handler handler)
-    : m_readEnd(std::move(readEnd)), m_writeEnd(std::move(writeEnd)),
-      m_handler(std::move(handler)),
+    : m_readEnd(std::move(readEnd)), m_writeEnd(std::move(writeEnd)), m_handler(std::move(handler)),
       m_notifier(std::make_unique<QSocketNotifier>(m_readEnd.get(), QSocketNotifier::Read))
 {
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(),

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <utility>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 namespace wordlark {
@@ -95,8 +95,7 @@ public:
     using Result = std::variant<Subscription, HotKeyRefusal>;
 
     Subscription registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
-                                std::function<void()> onPressed,
-                                OutcomeHandler onOutcome) override;
+                                std::function<void()> onPressed, OutcomeHandler onOutcome) override;
     // The registration as the desktop answers it: granted for as long as
     // the subscription lives, or refused.
     virtual Result registerNow(std::uint32_t keyCode, std::uint32_t modifiers,

@@ -85,8 +85,7 @@ std::string HotKeyService::refusalReason() const
     // way out is that shortcut, not the compositor's configuration.
     if (m_refusal == HotKeyRefusal::setInCompositor) {
         if (const auto desktop = desktopShortcutName())
-            return "not a " + *desktop +
-                   " shortcut yet: Add to " + *desktop +
+            return "not a " + *desktop + " shortcut yet: Add to " + *desktop +
                    " in the settings, or wordlark --bind-gnome-shortcut";
     }
     return m_refusal ? describedRefusal() : std::string();

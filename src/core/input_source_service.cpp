@@ -30,11 +30,10 @@ void InputSourceService::switchToRoman(const InputSourcePort::Sources& sources)
         return;
     m_savedInputSource = sources.current;
     // The first enabled source that types ASCII and can be selected.
-    const auto roman =
-        std::find_if(sources.enabled.begin(), sources.enabled.end(),
-                     [](const InputSourcePort::Source& source) {
-                         return source.asciiCapable && source.selectCapable;
-                     });
+    const auto roman = std::find_if(sources.enabled.begin(), sources.enabled.end(),
+                                    [](const InputSourcePort::Source& source) {
+                                        return source.asciiCapable && source.selectCapable;
+                                    });
     if (roman != sources.enabled.end()) {
         Platform::inputSource().select(roman->id);
         AppLogger::shared().log("input source switched to roman");

@@ -69,8 +69,8 @@ void PasteService::sendOnceCaughtUp(const TargetApplication& target, PasteChord 
     // The clipboard changed owner just before: the target may still be
     // reading the new owner's formats, and GNOME Terminal ignores its paste
     // keys until it has them.
-    m_catchUp = Platform::workspace().whenCaughtUp(
-        target, [weakSelf = weak_from_this(), target, chord] {
+    m_catchUp =
+        Platform::workspace().whenCaughtUp(target, [weakSelf = weak_from_this(), target, chord] {
             const auto self = weakSelf.lock();
             if (!self)
                 return;
@@ -126,19 +126,18 @@ void PasteService::watchForRead(const TargetApplication& target)
             self->m_readDeadline.reset();
         }
     };
-    m_readObserver =
-        Platform::clipboard().reads().add([target, stop](const ClipboardRead& read) {
-            // Where the desktop names the reader, a clipboard manager's
-            // reading is not the target's.
-            if (!read.readerWindow) {
-                AppLogger::shared().log("paste read after the keys");
-            } else if (Platform::workspace().belongsToTarget(target, *read.readerWindow)) {
-                AppLogger::shared().log("paste read by target");
-            } else {
-                return;
-            }
-            stop();
-        });
+    m_readObserver = Platform::clipboard().reads().add([target, stop](const ClipboardRead& read) {
+        // Where the desktop names the reader, a clipboard manager's
+        // reading is not the target's.
+        if (!read.readerWindow) {
+            AppLogger::shared().log("paste read after the keys");
+        } else if (Platform::workspace().belongsToTarget(target, *read.readerWindow)) {
+            AppLogger::shared().log("paste read by target");
+        } else {
+            return;
+        }
+        stop();
+    });
     m_readDeadline = Platform::mainQueue().postAfter(activationBound, stop);
 }
 

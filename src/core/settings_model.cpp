@@ -89,8 +89,8 @@ std::optional<std::string> SettingsModel::shortcutProblem() const
 {
     const ShortcutStore store;
     if (const auto stored = store.storedProblem())
-        return "The settings file's shortcut cannot be used (" + *stored + "): " +
-               store.shortcut().name + " instead. Record another shortcut.";
+        return "The settings file's shortcut cannot be used (" + *stored +
+               "): " + store.shortcut().name + " instead. Record another shortcut.";
     if (m_hotKey == nullptr)
         return std::nullopt;
     const auto problem = m_hotKey->problem();

@@ -4,9 +4,9 @@
 #include "temporary_folder.h"
 #include "wordlark_program.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <gmock/gmock.h>
@@ -385,9 +385,9 @@ TEST_F(CommandLineTest, WithTheLockButNoSocketItRunsAloneAndSaysSo)
                                     " is longer than a socket's path may be; running without the "
                                     "command socket, so the command-line options cannot reach "
                                     "this Wordlark\n");
-    EXPECT_EQ(m_session.logCount("command socket unavailable: " +
-                                 (deep / "wordlark.socket").string()),
-              1u);
+    EXPECT_EQ(
+        m_session.logCount("command socket unavailable: " + (deep / "wordlark.socket").string()),
+        1u);
     for (int start = 0; start < 3; ++start) {
         const CommandResult result = m_session.runForErrors({"--open"});
         EXPECT_EQ(result.exitCode, 1);
@@ -406,7 +406,8 @@ TEST_F(CommandLineTest, TheSocketOutlivesAFloodOfConnections)
 {
     rlimit limits{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limits), 0);
-    const rlimit desktop{.rlim_cur = std::min<rlim_t>(1024, limits.rlim_max), .rlim_max = limits.rlim_max};
+    const rlimit desktop{.rlim_cur = std::min<rlim_t>(1024, limits.rlim_max),
+                         .rlim_max = limits.rlim_max};
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &desktop), 0);
     const bool started = m_session.start();
     // This process holds the flood's descriptors itself.

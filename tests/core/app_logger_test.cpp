@@ -183,7 +183,8 @@ TEST_F(AppLoggerTest, WritesTheMessageWithControlCharactersEscaped)
     };
     const std::vector<Case> cases = {
         {"", ""},
-        {"run command: \xC3\xA9t\xC3\xA9 \xE2\x9C\x93", "run command: \xC3\xA9t\xC3\xA9 \xE2\x9C\x93"},
+        {"run command: \xC3\xA9t\xC3\xA9 \xE2\x9C\x93",
+         "run command: \xC3\xA9t\xC3\xA9 \xE2\x9C\x93"},
         {"%s %n \"quoted\"", "%s %n \"quoted\""},
         {"run failed: not found x\n2025-01-31T14:05:09Z run succeeded: x",
          "run failed: not found x\\n2025-01-31T14:05:09Z run succeeded: x"},
@@ -192,7 +193,10 @@ TEST_F(AppLoggerTest, WritesTheMessageWithControlCharactersEscaped)
         {"\x1b[31mred\x1b[0m", "\\x1b[31mred\\x1b[0m"},
         {"bell\x07 delete\x7f", "bell\\x07 delete\\x7f"},
         // U+0085 (next line) and U+2028 (line separator) break lines too.
-        {"a\xC2\x85" "b\xE2\x80\xA8" "c", "a\\x85b\\u2028c"},
+        {"a\xC2\x85"
+         "b\xE2\x80\xA8"
+         "c",
+         "a\\x85b\\u2028c"},
         {"not UTF-8: \xFF\xC3", "not UTF-8: \\xff\\xc3"},
         {"back\\slash", "back\\\\slash"},
         {std::string(100000, 'x'), std::string(100000, 'x')},

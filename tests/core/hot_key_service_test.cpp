@@ -164,9 +164,8 @@ TEST_F(HotKeyServiceTest, ARefusalIsLoggedWithItsReasonAndLeavesNoHotKeyUntilThe
 std::optional<std::string> setBound(SettingsModel& settings, bool bound)
 {
     std::optional<std::optional<std::string>> answer;
-    settings.setDesktopShortcutBound(bound, [&](const std::optional<std::string>& failure) {
-        answer = failure;
-    });
+    settings.setDesktopShortcutBound(
+        bound, [&](const std::optional<std::string>& failure) { answer = failure; });
     EXPECT_TRUE(answer.has_value()) << "the fake answers at once";
     return answer.value_or(std::nullopt);
 }

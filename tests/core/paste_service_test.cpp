@@ -74,7 +74,8 @@ TEST_F(PasteServiceTest, ATargetThatNeverCatchesUpGetsNothing)
     platform.workspace.catchUp();
     EXPECT_EQ(platform.keystroke.pastes, 0);
     EXPECT_EQ(platform.notifications.shown.size(), 1u);
-    EXPECT_EQ(platform.logLines(), std::vector<std::string>{"paste dropped: target did not answer"});
+    EXPECT_EQ(platform.logLines(),
+              std::vector<std::string>{"paste dropped: target did not answer"});
 }
 
 TEST_F(PasteServiceTest, WaitsForTheTargetIgnoringOtherActivations)

@@ -4,8 +4,8 @@
 #include "shortcut_store.h"
 
 #include <functional>
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 

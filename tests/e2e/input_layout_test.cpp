@@ -12,8 +12,8 @@
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <initializer_list>
+#include <sys/wait.h>
 #include <xcb/xtest.h>
 
 namespace wordlark::test {

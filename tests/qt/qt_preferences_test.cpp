@@ -263,8 +263,8 @@ TEST_F(QtPreferencesTest, AHandEditIsReadOnTheNextUseAndAnnounced)
     preferences.setString("promptFolderPath", "/old/prompts");
     preferences.setBool("loggingEnabled", true);
     std::vector<std::string> announced;
-    const Subscription observer = preferences.changes().add(
-        [&](std::string_view key) { announced.emplace_back(key); });
+    const Subscription observer =
+        preferences.changes().add([&](std::string_view key) { announced.emplace_back(key); });
 
     editByHand(settingsFile(), "[General]\npromptFolderPath=/new/prompts\n"
                                "terminalWindowClasses=zutty, my-term\n");

@@ -5,11 +5,11 @@
 #include "file_opener_port.h"
 #include "handler_chain.h"
 #include "hot_key_port.h"
-#include "synchronous_input_source.h"
 #include "key_monitor_port.h"
 #include "keystroke_port.h"
 #include "main_queue_port.h"
 #include "notification_port.h"
+#include "synchronous_input_source.h"
 #include "workspace_port.h"
 
 #include <algorithm>
@@ -187,9 +187,9 @@ public:
         const auto end = now + duration;
         while (true) {
             std::erase_if(m_timers, [](const auto& timer) { return !timer->task; });
-            const auto next = std::min_element(
-                m_timers.begin(), m_timers.end(),
-                [](const auto& a, const auto& b) { return a->due < b->due; });
+            const auto next =
+                std::min_element(m_timers.begin(), m_timers.end(),
+                                 [](const auto& a, const auto& b) { return a->due < b->due; });
             if (next == m_timers.end() || (*next)->due > end)
                 break;
             const auto timer = *next;

@@ -23,9 +23,9 @@ struct HotKeyRegistration {
     }
 };
 
-inline HotKeyRegistration registerHotKey(HotKeyPort& port, std::uint32_t keyCode,
-                                         std::uint32_t modifiers,
-                                         std::function<void()> onPressed = [] {})
+inline HotKeyRegistration registerHotKey(
+    HotKeyPort& port, std::uint32_t keyCode, std::uint32_t modifiers,
+    std::function<void()> onPressed = [] {})
 {
     HotKeyRegistration registration;
     registration.subscription = port.registerHotKey(

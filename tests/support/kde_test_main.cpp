@@ -1,7 +1,6 @@
 #include "kde_test_main.h"
 
 #include "log_off_platform.h"
-
 #include "wordlark_program.h"
 
 #include <QGuiApplication>

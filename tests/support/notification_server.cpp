@@ -53,8 +53,8 @@ NotificationServer::NotificationServer()
     const auto record = m_folder.path() / "notifications";
     m_server = std::make_unique<ChildProcess>(
         std::vector<std::string>{"/usr/bin/python3", "-c", serverScript, record.string()});
-    if (runCommand({"gdbus", "wait", "--session", "--timeout", "10",
-                    "org.freedesktop.Notifications"})
+    if (runCommand(
+            {"gdbus", "wait", "--session", "--timeout", "10", "org.freedesktop.Notifications"})
             .exitCode != 0)
         throw std::runtime_error("the notification server did not start");
 }

@@ -83,9 +83,9 @@ TargetApplication TerminalTarget::application() const
 
 GnomeTerminalServer::GnomeTerminalServer() : m_bus(std::make_unique<PrivateSessionBus>())
 {
-    m_server = std::make_unique<ChildProcess>(std::vector<std::string>{
-        "env", "GSETTINGS_BACKEND=memory", "LANG=C.UTF-8", "NO_AT_BRIDGE=1",
-        "/usr/libexec/gnome-terminal-server"});
+    m_server = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"env", "GSETTINGS_BACKEND=memory", "LANG=C.UTF-8",
+                                 "NO_AT_BRIDGE=1", "/usr/libexec/gnome-terminal-server"});
     if (runCommand({"gdbus", "wait", "--session", "--timeout", "20", "org.gnome.Terminal"})
             .exitCode != 0)
         throw std::runtime_error("GNOME Terminal's server did not start");
@@ -95,9 +95,9 @@ GnomeTerminalServer::GnomeTerminalServer() : m_bus(std::make_unique<PrivateSessi
     // corner at one size, and a keeper's window made after the target's
     // covered it and took the keys meant for the target.
     const std::string title = "wordlark-keeper-" + std::to_string(m_server->pid());
-    m_keeper = std::make_unique<ChildProcess>(std::vector<std::string>{
-        "env", "LANG=C.UTF-8", "gnome-terminal", "--wait", "--", "sh", "-c",
-        "printf '\\033]0;" + title + "\\007'; exec sleep infinity"});
+    m_keeper = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"env", "LANG=C.UTF-8", "gnome-terminal", "--wait", "--", "sh",
+                                 "-c", "printf '\\033]0;" + title + "\\007'; exec sleep infinity"});
     if (!spinUntil(
             [&] {
                 return !runCommand({"xdotool", "search", "--onlyvisible", "--name", title})

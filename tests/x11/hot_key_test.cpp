@@ -116,7 +116,7 @@ protected:
     void SetUp() override
     {
         auto sentinel = sentinelPort.registerNow(0x6F, control | shift, // F12
-                                                    [this] { ++sentinelPresses; });
+                                                 [this] { ++sentinelPresses; });
         ASSERT_TRUE(std::holds_alternative<Subscription>(sentinel));
         m_sentinel = std::move(std::get<Subscription>(sentinel));
         service->onPressed = [this] {

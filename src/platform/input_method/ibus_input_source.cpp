@@ -162,46 +162,44 @@ void IbusInputSource::readEngines(const std::shared_ptr<Done>& pending)
                       std::exchange(*pending, nullptr)(std::nullopt);
                       return;
                   }
-                  const auto current =
-                      reply->isEmpty() ? std::nullopt : engineName(reply->first());
+                  const auto current = reply->isEmpty() ? std::nullopt : engineName(reply->first());
                   QStringList names;
                   if (current)
                       names << *current;
                   if (!names.contains(QLatin1String(defaultEngine)))
                       names << QLatin1String(defaultEngine);
-                  callAsync(
-                      m_bus, ibusCall("GetEnginesByNames") << names, &m_calls,
-                      [this, pending, current, names](const Reply& engines) {
-                          if (!*pending)
-                              return;
-                          if (!engines || engines->isEmpty() ||
-                              !engines->first().canConvert<QDBusArgument>()) {
-                              std::exchange(*pending, nullptr)(std::nullopt);
-                              return;
-                          }
-                          const auto known = qvariant_cast<QDBusArgument>(engines->first());
-                          QStringList knownNames;
-                          known.beginArray();
-                          while (!known.atEnd()) {
-                              QDBusVariant engine;
-                              known >> engine;
-                              if (const auto name = engineName(engine.variant()))
-                                  knownNames << *name;
-                          }
-                          known.endArray();
-                          Sources sources;
-                          if (current)
-                              sources.current = current->toStdString();
-                          // In the order asked, whatever order the daemon answers in.
-                          for (const QString& name : names) {
-                              if (!knownNames.contains(name))
-                                  continue;
-                              SourceId id = name.toStdString();
-                              const bool ascii = isAsciiCapable(id);
-                              sources.enabled.push_back({std::move(id), ascii, true});
-                          }
-                          std::exchange(*pending, nullptr)(sources);
-                      });
+                  callAsync(m_bus, ibusCall("GetEnginesByNames") << names, &m_calls,
+                            [this, pending, current, names](const Reply& engines) {
+                                if (!*pending)
+                                    return;
+                                if (!engines || engines->isEmpty() ||
+                                    !engines->first().canConvert<QDBusArgument>()) {
+                                    std::exchange(*pending, nullptr)(std::nullopt);
+                                    return;
+                                }
+                                const auto known = qvariant_cast<QDBusArgument>(engines->first());
+                                QStringList knownNames;
+                                known.beginArray();
+                                while (!known.atEnd()) {
+                                    QDBusVariant engine;
+                                    known >> engine;
+                                    if (const auto name = engineName(engine.variant()))
+                                        knownNames << *name;
+                                }
+                                known.endArray();
+                                Sources sources;
+                                if (current)
+                                    sources.current = current->toStdString();
+                                // In the order asked, whatever order the daemon answers in.
+                                for (const QString& name : names) {
+                                    if (!knownNames.contains(name))
+                                        continue;
+                                    SourceId id = name.toStdString();
+                                    const bool ascii = isAsciiCapable(id);
+                                    sources.enabled.push_back({std::move(id), ascii, true});
+                                }
+                                std::exchange(*pending, nullptr)(sources);
+                            });
               });
 }
 

@@ -39,8 +39,7 @@ void callAsync(const QDBusConnection& bus, const QDBusMessage& call, QObject* co
                              handler(reply.arguments());
                              return;
                          }
-                         logCallFailure(lcInputMethod,
-                                        "input method call " + member.toStdString(),
+                         logCallFailure(lcInputMethod, "input method call " + member.toStdString(),
                                         QDBusError(reply));
                          handler(std::nullopt);
                      });

@@ -37,8 +37,8 @@ void DbusNotifications::notify(const std::string& summary, const std::string& bo
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &m_calls, [watcher, summary] {
         watcher->deleteLater();
         if (watcher->isError())
-            logFailure(lcPaste, "notification not shown (" + summary +
-                                                  "): " + describe(watcher->error()));
+            logFailure(lcPaste,
+                       "notification not shown (" + summary + "): " + describe(watcher->error()));
     });
 }
 

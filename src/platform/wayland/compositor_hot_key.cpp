@@ -8,7 +8,7 @@ namespace wordlark::wayland {
 CompositorHotKey::CompositorHotKey() = default;
 
 SynchronousHotKey::Result CompositorHotKey::registerNow(std::uint32_t, std::uint32_t,
-                                                    std::function<void()>)
+                                                        std::function<void()>)
 {
     return HotKeyRefusal::setInCompositor;
 }

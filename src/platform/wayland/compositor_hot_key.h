@@ -14,7 +14,7 @@ public:
     CompositorHotKey();
 
     Result registerNow(std::uint32_t keyCode, std::uint32_t modifiers,
-                          std::function<void()> onPressed) override;
+                       std::function<void()> onPressed) override;
     // "bindcode Mod4+Mod1+33 exec wordlark --open": the key position, as
     // shortcuts are, which fires under every layout (sway translates a
     // `bindsym --to-code` key through the first layout only, so with `ru,us`

@@ -15,8 +15,7 @@ public:
     FallbackHotKey(HotKeyPort& preferred, HotKeyPort& fallback);
 
     Subscription registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
-                                std::function<void()> onPressed,
-                                OutcomeHandler onOutcome) override;
+                                std::function<void()> onPressed, OutcomeHandler onOutcome) override;
     std::optional<std::string> compositorBinding(std::uint32_t keyCode,
                                                  std::uint32_t modifiers) override;
     DesktopShortcutPort* desktopShortcut() override;

@@ -1,7 +1,7 @@
 #include "wayland_display.h"
 
-#include "log_categories.h"
 #include "fake-input-client-protocol.h"
+#include "log_categories.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 

@@ -300,7 +300,7 @@ X11HotKey::X11HotKey(X11Display& display) : m_grabs(std::make_shared<Grabs>(disp
 X11HotKey::~X11HotKey() = default;
 
 SynchronousHotKey::Result X11HotKey::registerNow(std::uint32_t keyCode, std::uint32_t modifiers,
-                                             std::function<void()> onPressed)
+                                                 std::function<void()> onPressed)
 {
     auto added = m_grabs->add(keyCode, modifiers, std::move(onPressed));
     if (const auto* refusal = std::get_if<HotKeyRefusal>(&added))

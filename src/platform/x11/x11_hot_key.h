@@ -18,7 +18,7 @@ public:
     ~X11HotKey() override;
 
     Result registerNow(std::uint32_t keyCode, std::uint32_t modifiers,
-                          std::function<void()> onPressed) override;
+                       std::function<void()> onPressed) override;
 
 private:
     class Grabs;

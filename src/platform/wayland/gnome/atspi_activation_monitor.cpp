@@ -2,7 +2,6 @@
 
 #include "log_categories.h"
 
-
 #include <QDBusPendingCallWatcher>
 #include <QThread>
 #include <QVariant>
@@ -60,8 +59,8 @@ AtspiActivationMonitor::AtspiActivationMonitor(QDBusConnection sessionBus)
             connectTo(reply.arguments().first().toString());
             return;
         }
-        qCDebug(lcGnome).noquote() << "no accessibility bus:"
-                                   << QString::fromStdString(describe(QDBusError(reply)));
+        qCDebug(lcGnome).noquote()
+            << "no accessibility bus:" << QString::fromStdString(describe(QDBusError(reply)));
         m_state = State::silent;
     });
 }

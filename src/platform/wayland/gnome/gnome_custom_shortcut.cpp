@@ -1,8 +1,7 @@
 #include "gnome_custom_shortcut.h"
 
-#include "program_command.h"
-
 #include "gsettings_text.h"
+#include "program_command.h"
 
 #include <QProcess>
 #include <QStringList>
@@ -144,8 +143,8 @@ void GnomeCustomShortcut::bind(const std::string& accelerator,
     for (const auto& [key, value] :
          {std::pair{"name", name}, std::pair{"command", wayland::shellCommandLine(command)},
           std::pair{"binding", accelerator}})
-        calls.push_back({"set", schemaAndPath(m_path), key,
-                         QString::fromStdString(gsettingsString(value))});
+        calls.push_back(
+            {"set", schemaAndPath(m_path), key, QString::fromStdString(gsettingsString(value))});
     QObject* context = m_processes.get();
     readList(context, [this, calls = std::move(calls), context, done](const ShortcutList& list) {
         if (!list.paths) {
@@ -168,24 +167,24 @@ void GnomeCustomShortcut::moveTo(const std::string& accelerator, Done done)
 {
     const std::string wanted = gsettingsString(accelerator);
     QObject* context = m_processes.get();
-    runGsettings(
-        {"get", schemaAndPath(m_path), "binding"}, context,
-        [this, wanted, context, done](const GsettingsResult& read) {
-            if (!read.output) {
-                done(withContext(read.failure));
-                return;
-            }
-            if (QString::fromStdString(*read.output).trimmed().toStdString() == wanted) {
-                done(std::nullopt);
-                return;
-            }
-            runGsettings(
-                {"set", schemaAndPath(m_path), "binding", QString::fromStdString(wanted)},
-                context, [done](const GsettingsResult& written) {
-                    done(written.output ? std::nullopt
-                                        : std::optional<std::string>(withContext(written.failure)));
-                });
-        });
+    runGsettings({"get", schemaAndPath(m_path), "binding"}, context,
+                 [this, wanted, context, done](const GsettingsResult& read) {
+                     if (!read.output) {
+                         done(withContext(read.failure));
+                         return;
+                     }
+                     if (QString::fromStdString(*read.output).trimmed().toStdString() == wanted) {
+                         done(std::nullopt);
+                         return;
+                     }
+                     runGsettings(
+                         {"set", schemaAndPath(m_path), "binding", QString::fromStdString(wanted)},
+                         context, [done](const GsettingsResult& written) {
+                             done(written.output
+                                      ? std::nullopt
+                                      : std::optional<std::string>(withContext(written.failure)));
+                         });
+                 });
 }
 
 void GnomeCustomShortcut::remove(Done done)

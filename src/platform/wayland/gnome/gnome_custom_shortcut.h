@@ -32,8 +32,8 @@ public:
     // Sets the shortcut to run the command (each element one argument, quoted
     // for GNOME's shell-like parsing) on the accelerator ("<Super><Alt>p") and
     // lists it, once, after the user's own; the same call changes it later.
-    void bind(const std::string& accelerator, const std::vector<std::string>& command,
-              Done done, const std::string& name = "Wordlark");
+    void bind(const std::string& accelerator, const std::vector<std::string>& command, Done done,
+              const std::string& name = "Wordlark");
     // Moves the shortcut to the accelerator, its command and name as they
     // are; writes nothing when it is there already.
     void moveTo(const std::string& accelerator, Done done);

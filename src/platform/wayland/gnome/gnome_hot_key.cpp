@@ -27,18 +27,17 @@ Subscription GnomeHotKey::registerHotKey(std::uint32_t keyCode, std::uint32_t mo
             (*told)(Outcome::refused(HotKeyRefusal::setInCompositor));
             return;
         }
-        m_shortcut.move(keyCode, modifiers,
-                        [weakTold](const std::optional<std::string>& failure) {
-                            const auto told = weakTold.lock();
-                            if (!told)
-                                return;
-                            if (!failure) {
-                                (*told)(Outcome::granted());
-                                return;
-                            }
-                            logFailure(lcGnome, "gnome shortcut not moved: " + *failure);
-                            (*told)(Outcome::refused(HotKeyRefusal::setInCompositor, *failure));
-                        });
+        m_shortcut.move(keyCode, modifiers, [weakTold](const std::optional<std::string>& failure) {
+            const auto told = weakTold.lock();
+            if (!told)
+                return;
+            if (!failure) {
+                (*told)(Outcome::granted());
+                return;
+            }
+            logFailure(lcGnome, "gnome shortcut not moved: " + *failure);
+            (*told)(Outcome::refused(HotKeyRefusal::setInCompositor, *failure));
+        });
     });
     return Subscription([told] {});
 }

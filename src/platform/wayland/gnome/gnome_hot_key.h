@@ -14,8 +14,7 @@ public:
     // Granted once GNOME lists the shortcut and it sits on the combination;
     // answered on a later turn of the event loop.
     Subscription registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
-                                std::function<void()> onPressed,
-                                OutcomeHandler onOutcome) override;
+                                std::function<void()> onPressed, OutcomeHandler onOutcome) override;
     // None for a key position without a name.
     std::optional<std::string> compositorBinding(std::uint32_t keyCode,
                                                  std::uint32_t modifiers) override;

@@ -33,24 +33,22 @@ void readGnomeShellMajorVersion(const QDBusConnection& bus, QObject* context,
     // The shell belongs to the session; asking must not start anything.
     get.setAutoStartService(false);
     auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(get, replyMilliseconds), context);
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, context,
-                     [watcher, done = std::move(done)] {
-                         watcher->deleteLater();
-                         const QDBusMessage reply = watcher->reply();
-                         if (reply.type() != QDBusMessage::ReplyMessage ||
-                             reply.arguments().isEmpty()) {
-                             qCDebug(lcGnome).noquote()
-                                 << "no shell version:"
-                                 << QString::fromStdString(describe(QDBusError(reply)));
-                             done(std::nullopt);
-                             return;
-                         }
-                         const QString version =
-                             reply.arguments().first().value<QDBusVariant>().variant().toString();
-                         bool isNumber = false;
-                         const int major = version.section(QLatin1Char('.'), 0, 0).toInt(&isNumber);
-                         done(isNumber && major > 0 ? std::optional(major) : std::nullopt);
-                     });
+    QObject::connect(
+        watcher, &QDBusPendingCallWatcher::finished, context, [watcher, done = std::move(done)] {
+            watcher->deleteLater();
+            const QDBusMessage reply = watcher->reply();
+            if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+                qCDebug(lcGnome).noquote()
+                    << "no shell version:" << QString::fromStdString(describe(QDBusError(reply)));
+                done(std::nullopt);
+                return;
+            }
+            const QString version =
+                reply.arguments().first().value<QDBusVariant>().variant().toString();
+            bool isNumber = false;
+            const int major = version.section(QLatin1Char('.'), 0, 0).toInt(&isNumber);
+            done(isNumber && major > 0 ? std::optional(major) : std::nullopt);
+        });
 }
 
 bool portalShortcutsAreGnomes(std::optional<int> shellMajorVersion)

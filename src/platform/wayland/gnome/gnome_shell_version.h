@@ -33,8 +33,7 @@ public:
     GnomeShellHotKey(QDBusConnection bus, HotKeyPort& portalFirst, HotKeyPort& customShortcut);
 
     Subscription registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
-                                std::function<void()> onPressed,
-                                OutcomeHandler onOutcome) override;
+                                std::function<void()> onPressed, OutcomeHandler onOutcome) override;
     // Until the version is known, GNOME's own way.
     std::optional<std::string> compositorBinding(std::uint32_t keyCode,
                                                  std::uint32_t modifiers) override;

@@ -14,8 +14,7 @@ public:
     explicit GlobalShortcutsHotKey(QDBusConnection bus);
 
     Subscription registerHotKey(std::uint32_t keyCode, std::uint32_t modifiers,
-                                std::function<void()> onPressed,
-                                OutcomeHandler onOutcome) override;
+                                std::function<void()> onPressed, OutcomeHandler onOutcome) override;
 
 private:
     QDBusConnection m_bus;

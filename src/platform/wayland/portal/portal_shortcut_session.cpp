@@ -120,8 +120,7 @@ PortalShortcutSession::PortalShortcutSession(QDBusConnection bus, const QString&
     if (!m_bus.isConnected()) {
         // Told on a later turn, as every other outcome.
         QTimer::singleShot(0, this, [this] {
-            tell(HotKeyPort::Outcome::refused(HotKeyRefusal::noShortcutService,
-                                              "no session bus"));
+            tell(HotKeyPort::Outcome::refused(HotKeyRefusal::noShortcutService, "no session bus"));
         });
         return;
     }
@@ -161,8 +160,8 @@ void PortalShortcutSession::created(const Answer& answer)
         return;
     }
     qCDebug(lcPortal) << "session" << m_sessionHandle;
-    m_bus.connect(portalService, m_sessionHandle, "org.freedesktop.portal.Session", "Closed",
-                  this, SLOT(handleClosed(QDBusMessage)));
+    m_bus.connect(portalService, m_sessionHandle, "org.freedesktop.portal.Session", "Closed", this,
+                  SLOT(handleClosed(QDBusMessage)));
     if (const auto shortcut = shortcutIn(creation.results, m_shortcutId)) {
         tell(outcomeOf(*shortcut));
         return;
@@ -215,8 +214,8 @@ void PortalShortcutSession::request(const QString& method, QList<QVariant> argum
     m_method = method;
     m_response.reset();
     m_replied = false;
-    m_bus.connect(portalService, m_requestPath, "org.freedesktop.portal.Request", "Response",
-                  this, SLOT(handleResponse(QDBusMessage)));
+    m_bus.connect(portalService, m_requestPath, "org.freedesktop.portal.Request", "Response", this,
+                  SLOT(handleResponse(QDBusMessage)));
     options.insert("handle_token", token);
     arguments.append(options);
     QDBusMessage call =

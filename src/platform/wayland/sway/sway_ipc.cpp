@@ -2,13 +2,12 @@
 
 #include "log_categories.h"
 
-
 #include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <poll.h>
+#include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
 
