@@ -5,7 +5,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 labels='^(core|qt)$'
-options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DWORDLARK_WERROR=ON -DWORDLARK_SANITIZE=ON
+# Warnings are the main build's business: under the sanitizers GCC's flow
+# analysis reports uninitialised values that are not.
+options=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DWORDLARK_SANITIZE=ON
     -DWORDLARK_BUILD_BENCHMARKS=OFF)
 command -v ccache >/dev/null 2>&1 && options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 cmake -S "$root" -B "$root/build-sanitize" "${options[@]}" >/dev/null
