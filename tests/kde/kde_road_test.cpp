@@ -25,9 +25,9 @@ TEST(KdeSessionTest, WithoutThePortalOpenStillWorks)
         ScopedEnvironment noBus("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
         ASSERT_TRUE(program.start());
     }
-    EXPECT_EQ(
-        program.logCount("register shortcut failed: Super + Alt + P (no global shortcuts service)"),
-        1u);
+    EXPECT_EQ(program.logCount("register shortcut failed: Super + Alt + P (no global shortcuts "
+                               "service; no session bus)"),
+              1u);
     WaylandTargetWindow target(testKwin(), Toolkit::qt, "wordlark.target");
     EXPECT_EQ(program.run({"--open"}).exitCode, 0);
     EXPECT_TRUE(testKwin().waitForFocus(panelAppId)) << "active: " << testKwin().focusedAppId();
