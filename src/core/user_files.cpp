@@ -113,6 +113,16 @@ private:
     std::error_code m_error;
 };
 
+// The bytes written whole into the temporary file, which is then closed.
+std::error_code fill(TemporarySibling& temporary, std::string_view bytes)
+{
+    if (const auto error = temporary.error())
+        return error;
+    if (const auto error = writeAll(temporary.fd(), bytes))
+        return error;
+    return temporary.close();
+}
+
 } // namespace
 
 std::error_code createFolder(const std::filesystem::path& folder)
@@ -134,11 +144,7 @@ std::error_code createFolder(const std::filesystem::path& folder)
 std::error_code replaceFile(const std::filesystem::path& file, std::string_view bytes)
 {
     TemporarySibling temporary(file);
-    if (const auto error = temporary.error())
-        return error;
-    if (const auto error = writeAll(temporary.fd(), bytes))
-        return error;
-    if (const auto error = temporary.close())
+    if (const auto error = fill(temporary, bytes))
         return error;
     return temporary.renameOver(file);
 }
@@ -146,11 +152,7 @@ std::error_code replaceFile(const std::filesystem::path& file, std::string_view 
 std::error_code createFile(const std::filesystem::path& file, std::string_view bytes)
 {
     TemporarySibling temporary(file);
-    if (const auto error = temporary.error())
-        return error;
-    if (const auto error = writeAll(temporary.fd(), bytes))
-        return error;
-    if (const auto error = temporary.close())
+    if (const auto error = fill(temporary, bytes))
         return error;
     // A hard link takes the name only when it is free; the temporary name
     // goes with the sibling.
