@@ -11,6 +11,8 @@
 #include "wayland_target_window.h"
 
 #include <QDBusConnection>
+#include <QGuiApplication>
+#include <QRasterWindow>
 #include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
@@ -61,6 +63,32 @@ TEST(KwinWorkspaceTest, ReportsActivatesAndForgetsWindows)
     ASSERT_TRUE(spinUntil([&] { return !workspace.isOpen(secondWindow); }));
     EXPECT_TRUE(workspace.isOpen(firstWindow));
     EXPECT_FALSE(workspace.activate(secondWindow));
+}
+
+// Keys typed into Wordlark's panel as it appears reach it before KWin's
+// report of the panel and before Qt makes it the focus window: while a window
+// of Wordlark's is shown, the window KWin last reported is not taken for the
+// one in front, and it is again once KWin reports it after the panel went.
+TEST(KwinWorkspaceTest, NoTargetIsActiveWhileAWindowOfWordlarksIsShown)
+{
+    KwinWorkspace workspace(QDBusConnection::sessionBus());
+    ASSERT_TRUE(spinUntil([&] { return workspace.reportsActivations(); }));
+    WaylandTargetWindow target(testKwin(), Toolkit::qt, "wordlark.behind");
+    ASSERT_TRUE(spinUntil([&] { return frontmostClass(workspace) == "wordlark.behind"; }));
+    const TargetApplication behind = *workspace.frontmostApplication();
+    ASSERT_TRUE(workspace.isActive(behind));
+
+    QRasterWindow panel;
+    panel.resize(200, 100);
+    panel.show();
+    ASSERT_EQ(QGuiApplication::focusWindow(), nullptr);
+    EXPECT_FALSE(workspace.isActive(behind));
+    ASSERT_TRUE(spinUntil([&] { return QGuiApplication::focusWindow() == &panel; }));
+    EXPECT_FALSE(workspace.isActive(behind));
+
+    panel.hide();
+    EXPECT_TRUE(spinUntil([&] { return workspace.isActive(behind); }));
+    EXPECT_TRUE(testKwin().waitForFocus("wordlark.behind"));
 }
 
 TEST(KwinWorkspaceTest, IgnoresReportsFromOtherPrograms)

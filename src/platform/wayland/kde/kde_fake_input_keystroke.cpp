@@ -3,8 +3,6 @@
 #include "paste_key.h"
 #include "wayland_display.h"
 
-#include <QTimer>
-#include <chrono>
 #include <linux/input-event-codes.h>
 #include <vector>
 
@@ -14,14 +12,6 @@ namespace {
 
 // evdev numbers key codes from 0, xkbcommon from 8.
 constexpr std::uint32_t evdevOffset = 8;
-// KWin's report that the target is active does not always come after KWin has
-// given it the keyboard and the clipboard's offer: with the keys sent on the
-// report itself (and reports that trail the panel's own keyboard focus
-// discarded), tests/kde/kde_road_test lost 3 of 20 pastes into Qt and GTK
-// windows under load and 1 of 60 without (the target had the keyboard and
-// never read the clipboard). 40 ms held in every run; bench/open_latency
-// measures what it costs from Return until the text is in the target.
-constexpr std::chrono::milliseconds keyboardSettle{40};
 
 } // namespace
 
@@ -43,14 +33,14 @@ void KdeFakeInputKeystroke::sendPaste(PasteChord chord)
 {
     if (!m_keyboard)
         return;
-    // The panel puts the user's layout back as it goes, without waiting:
-    // KWin types the keys with the layout active when it handles them, and
-    // the key for v is the one of that layout.
+    // The keys need no wait of their own: the paste comes on KWin's report
+    // that the target is active, and KWin sends that report as it gives the
+    // target the keyboard with the clipboard's offer, so it handles keys sent
+    // afterwards after that. The panel puts the user's layout back as it
+    // goes, without waiting: KWin types the keys with the layout active when
+    // it handles them, and the key for v is the one of that layout.
     m_waitingChord.reset();
-    m_waitingChord = m_layouts.whenSwitched([this, chord] {
-        QTimer::singleShot(keyboardSettle, Qt::PreciseTimer, &m_pending,
-                           [this, chord] { sendChord(chord); });
-    });
+    m_waitingChord = m_layouts.whenSwitched([this, chord] { sendChord(chord); });
 }
 
 void KdeFakeInputKeystroke::sendChord(PasteChord chord)

@@ -6,7 +6,6 @@
 #include "layout_keymap.h"
 #include "subscription.h"
 
-#include <QObject>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -47,8 +46,6 @@ private:
     std::unique_ptr<FakeInputKeyboard> m_keyboard;
     // A chord waiting for a layout switch; a newer one replaces it.
     Subscription m_waitingChord;
-    // Receives the delayed chord; one still waiting goes with it.
-    QObject m_pending;
     // The keymap of the layouts last seen, compiled once for them.
     std::string m_keymapLayouts;
     std::unique_ptr<xkb::LayoutKeymap> m_keymap;

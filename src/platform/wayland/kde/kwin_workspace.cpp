@@ -129,12 +129,18 @@ std::optional<TargetApplication> KwinWorkspace::frontmostApplication()
 
 bool KwinWorkspace::isActive(const TargetApplication& target)
 {
-    // KWin's reports come over the session bus, and under load they trail
-    // what Qt hears on its Wayland connection by some hundred milliseconds:
-    // while one of Wordlark's windows holds the keyboard, no target is
-    // active, whatever the last report said. Keys sent on a stale report
-    // went to the panel.
-    return QGuiApplication::focusWindow() == nullptr && m_activeId == target.windowId;
+    // While one of Wordlark's windows is shown, no target is active, whatever
+    // the last report said. KWin's reports come over the session bus and
+    // trail what it sends Qt's Wayland connection, under load by some hundred
+    // milliseconds, and Qt makes the panel its focus window only after a
+    // round trip to KWin: keys typed quickly into the panel as it appears
+    // reach it before either says it is active. A paste on Return then took
+    // the target, still the last reported active, for the window in front,
+    // and its keys went to the panel (WAYLAND_DEBUG traces of the KDE road
+    // test, 3 of 30 pastes under load). Waiting instead for the report that
+    // follows the panel's going puts the keys after KWin has given the target
+    // the keyboard and the clipboard's offer.
+    return !qtWindowShown() && m_activeId == target.windowId;
 }
 
 bool KwinWorkspace::isOpen(const TargetApplication& target)

@@ -74,7 +74,11 @@ private:
     // let the keyboard go.
     QString m_pendingActivation;
     // Runs the activating script when KWin has not brought the window back
-    // on its own.
+    // on its own. KWin reports the window it brings back a few milliseconds
+    // after the panel goes: bench/open_latency's Return under KWin, that
+    // report and the paste included, took 8-11 ms (median) and at most 56 ms
+    // on a machine busy with other builds. Running the script later than
+    // that only activates the window again.
     QTimer m_fallback;
     static constexpr std::chrono::milliseconds fallbackDelay{100};
     ObserverList<const TargetApplication&> m_activations;
