@@ -63,15 +63,17 @@ template <typename Traits> class InputSourceContract : public testing::Test {
 protected:
     using SourceId = InputSourcePort::SourceId;
 
-    // Every case starts on the Latin source, with the port knowing both.
+    // Every case starts on the Latin source, with the port knowing both. The
+    // port first has its sources (a port that follows the platform's signals
+    // has its subscription by then), then the keyboard goes to the Latin one.
     void SetUp() override
     {
+        const std::vector<SourceId> both{traits.latin, traits.other};
+        ASSERT_TRUE(spinUntil([&] { return idsOf(read()) == both; }))
+            << testing::PrintToString(idsOf(read()));
         ASSERT_TRUE(traits.switchElsewhere(traits.latin));
-        ASSERT_TRUE(spinUntil([&] {
-            const InputSourcePort::Sources sources = read();
-            return sources.current == traits.latin &&
-                   idsOf(sources) == std::vector{traits.latin, traits.other};
-        })) << testing::PrintToString(idsOf(read()));
+        ASSERT_TRUE(spinUntil([&] { return read().current == traits.latin; }))
+            << read().current.value_or("none");
     }
 
     InputSourcePort::Sources read() { return readSourcesOf(traits.port()); }
@@ -81,7 +83,7 @@ protected:
 
 TYPED_TEST_SUITE_P(InputSourceContract);
 
-TYPED_TEST_P(InputSourceContract, TheFirstReadReportsTheSourcesInOrderWithTheCurrentOneAmongThem)
+TYPED_TEST_P(InputSourceContract, AReadReportsTheSourcesInOrderWithTheCurrentOneAmongThem)
 {
     auto& traits = this->traits;
     const InputSourcePort::Sources sources = this->read();
@@ -184,7 +186,7 @@ TYPED_TEST_P(InputSourceContract, TheServiceSwitchesToTheLatinSourceAndBack)
 }
 
 REGISTER_TYPED_TEST_SUITE_P(InputSourceContract,
-                            TheFirstReadReportsTheSourcesInOrderWithTheCurrentOneAmongThem,
+                            AReadReportsTheSourcesInOrderWithTheCurrentOneAmongThem,
                             OnlyTheLatinSourceIsAsciiCapable, AReadFollowsASwitchMadeElsewhere,
                             ASelectedSourceIsCurrentAtTheNextReadAndOnTheKeyboard,
                             SelectingAnIdThatNamesNoSourceChangesNothing,
