@@ -183,11 +183,13 @@ TEST_F(AppControllerTest, APanelWithoutWindowShowsNothingAndSwitchesNothing)
 {
     auto controller = AppController::create({.commandPanel = {}, .settings = {}});
     controller->applicationDidFinishLaunching();
+    const std::size_t launched = platform.logLines().size();
     controller->showCommandPanel();
     controller->showSettings();
     EXPECT_TRUE(platform.inputSource.selections.empty());
-    EXPECT_EQ(platform.logLines(), (Lines{"app launched", "register shortcut: Super + Alt + P",
-                                          "show command panel", "show settings"}));
+    const Lines lines = platform.logLines();
+    EXPECT_EQ(Lines(lines.begin() + static_cast<long>(launched), lines.end()),
+              (Lines{"show command panel", "show settings"}));
 }
 
 TEST_F(AppControllerTest, TheSettingsWindowIsBuiltOnceAndCentredOnEveryShow)

@@ -244,18 +244,20 @@ TEST_F(HotKeyServiceTest, ARecheckRegistersAgainOnlyWhenTheDesktopsShortcutChang
     test::FakeDesktopShortcut desktop;
     hotKey.desktop = &desktop;
     const auto service = HotKeyService::create();
+    const std::vector<std::string> once{"register 35 2304"};
+    const std::vector<std::string> twice{"register 35 2304", "register 35 2304"};
     service->registerShortcut({35, 0x0900, "Super + Alt + P"});
-    ASSERT_EQ(hotKey.calls().size(), 1u);
+    ASSERT_EQ(hotKey.calls(), once);
 
     service->recheckDesktopShortcut();
-    EXPECT_EQ(hotKey.calls().size(), 1u);
+    EXPECT_EQ(hotKey.calls(), once);
 
     desktop.bound = test::FakeDesktopShortcut::Combination{35, 0x0900};
     service->recheckDesktopShortcut();
-    EXPECT_EQ(hotKey.calls().size(), 2u);
+    EXPECT_EQ(hotKey.calls(), twice);
     EXPECT_TRUE(service->isActive());
     service->recheckDesktopShortcut();
-    EXPECT_EQ(hotKey.calls().size(), 2u);
+    EXPECT_EQ(hotKey.calls(), twice);
 
     desktop.bound.reset();
     service->recheckDesktopShortcut();

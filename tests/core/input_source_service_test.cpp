@@ -53,10 +53,10 @@ TEST_F(InputSourceServiceTest, SwitchSelectsTheFirstRomanSourceAndRestoreTheSave
     EXPECT_EQ(service.savedInputSource(), std::nullopt);
     EXPECT_EQ(platform.logLines(), (Lines{switched, restored}));
 
-    // Nothing saved any more: a second restore does nothing.
+    // Nothing saved any more: a second restore selects and logs nothing.
     service.restoreInputSourceIfNeeded();
-    EXPECT_EQ(platform.inputSource.selections.size(), 2u);
-    EXPECT_EQ(platform.logLines().size(), 2u);
+    EXPECT_EQ(platform.inputSource.selections, (Sources{"english", "russian"}));
+    EXPECT_EQ(platform.logLines(), (Lines{switched, restored}));
 }
 
 TEST_F(InputSourceServiceTest, TheRomanSourceMustTypeAsciiAndBeSelectableAndComesInListOrder)

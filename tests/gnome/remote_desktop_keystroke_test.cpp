@@ -1,12 +1,14 @@
 // Pasting through mutter's remote desktop service, under a real headless
-// mutter: each chord pastes once, exactly, into native Qt and GTK windows and
-// leaves no modifier held; keys asked for before mutter has started the
-// session go once it has, in order; without the service, or once mutter ends
-// the session, Wordlark may not type and says why. Nothing waits for mutter:
-// the tests turn the event loop while they wait.
+// mutter: the keystroke contract (each chord pastes once, exactly, into
+// native Qt and GTK windows and leaves no modifier held); keys asked for
+// before mutter has started the session go once it has, in order; without
+// the service, or once mutter ends the session, Wordlark may not type and
+// says why. Nothing waits for mutter: the tests turn the event loop while
+// they wait.
 
 #include "event_loop.h"
 #include "fake_platform.h"
+#include "keystroke_contract.h"
 #include "mutter_remote_desktop.h"
 #include "mutter_test_main.h"
 #include "platform.h"
@@ -19,85 +21,35 @@
 #include <QDBusConnection>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
-#include <tuple>
+#include <string_view>
+#include <vector>
 
 namespace wordlark::test {
 namespace {
 
 using Toolkit = WaylandTargetWindow::Toolkit;
 
-// Qt's and GTK's text fields paste the clipboard on Ctrl+V and on
-// Shift+Insert; Ctrl+Shift+V, the terminals' chord, pastes nothing there.
-struct ChordCase {
-    PasteChord chord;
-    const char* name;
-    bool pastes;
-};
-
-const ChordCase chordCases[] = {
-    {PasteChord::controlV, "CtrlV", true},
-    {PasteChord::shiftInsert, "ShiftInsert", true},
-    {PasteChord::controlShiftV, "CtrlShiftV", false},
-};
-
-class RemoteDesktopKeystrokeTest : public testing::TestWithParam<std::tuple<Toolkit, ChordCase>> {};
-
-TEST_P(RemoteDesktopKeystrokeTest, TheChordPastesOnceAndLetsEveryModifierGo)
-{
-    const auto [toolkit, chordCase] = GetParam();
-    WaylandTargetWindow target(testMutter(), toolkit,
-                               std::string("wordlark.target.") + toolkitName(toolkit));
-    // The target's own text on the clipboard, copied with real keys in it.
-    testKeyboard().type("abc");
-    testKeyboard().press("Ctrl+a");
-    testKeyboard().press("Ctrl+c");
-    testKeyboard().press("End");
-    ASSERT_TRUE(waitUntil([&] { return target.text() == "abc"; })) << target.text();
-
-    gnome::MutterRemoteDesktop desktop;
-    ASSERT_TRUE(spinUntil([&] { return desktop.isStarted(); })) << desktop.problem();
-    gnome::RemoteDesktopKeystroke keystroke(desktop);
-    EXPECT_EQ(keystroke.typeableChord(chordCase.chord), chordCase.chord);
-    keystroke.sendPaste(chordCase.chord);
-    // A plain key after the chord types itself: no modifier was left down.
-    testKeyboard().type("x");
-
-    const std::string expected = chordCase.pastes ? "abcabcx" : "abcx";
-    EXPECT_TRUE(spinUntil([&] { return target.text() == expected; }))
-        << "the target holds \"" << target.text() << "\"";
-    EXPECT_TRUE(desktop.isStarted()) << desktop.problem();
-}
-
-INSTANTIATE_TEST_SUITE_P(ToolkitsAndChords, RemoteDesktopKeystrokeTest,
-                         testing::Combine(testing::Values(Toolkit::qt, Toolkit::gtk),
-                                          testing::ValuesIn(chordCases)),
-                         [](const auto& info) {
-                             return std::string(toolkitName(std::get<0>(info.param))) +
-                                    std::get<1>(info.param).name;
-                         });
-
-// Several pastes in a row through one session, as Wordlark makes them over
-// its life: each arrives, and only once.
-TEST(RemoteDesktopKeystrokeRunTest, OneSessionPastesAgainAndAgain)
-{
-    WaylandTargetWindow target(testMutter(), Toolkit::qt, "wordlark.target.again");
-    testKeyboard().type("ab");
-    testKeyboard().press("Ctrl+a");
-    testKeyboard().press("Ctrl+c");
-    testKeyboard().press("End");
-    gnome::MutterRemoteDesktop desktop;
-    gnome::RemoteDesktopKeystroke keystroke(desktop);
-    std::string expected = "ab";
-    for (int paste = 0; paste < 10; ++paste) {
-        keystroke.sendPaste(PasteChord::controlV);
-        expected += "ab";
-        ASSERT_TRUE(spinUntil([&] { return target.text() == expected; }))
-            << "paste " << paste << ": the target holds \"" << target.text() << "\" "
-            << desktop.problem();
+// One session of mutter's remote desktop service; the test types through a
+// session of its own, the seat's keyboard.
+struct RemoteDesktopKeystrokeTraits {
+    static std::vector<Toolkit> toolkits() { return {Toolkit::qt, Toolkit::gtk}; }
+    bool ready() { return desktop.isStarted(); }
+    KeystrokePort& port() { return keystroke; }
+    std::unique_ptr<WaylandTargetWindow> openTarget(Toolkit toolkit)
+    {
+        return std::make_unique<WaylandTargetWindow>(
+            testMutter(), toolkit, std::string("wordlark.target.") + toolkitName(toolkit));
     }
-    EXPECT_TRUE(desktop.isStarted()) << desktop.problem();
-}
+    void type(std::string_view text) { testKeyboard().type(text); }
+    void press(std::string_view combination) { testKeyboard().press(combination); }
+
+    gnome::MutterRemoteDesktop desktop;
+    gnome::RemoteDesktopKeystroke keystroke{desktop};
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Mutter, KeystrokeContract, RemoteDesktopKeystrokeTraits);
 
 // Keys asked for at once, while mutter is still creating and starting the
 // session, and more right after it has started: all arrive, in the order

@@ -9,6 +9,7 @@
 #include "kde_fake_input_keystroke.h"
 #include "kde_keyboard_layouts.h"
 #include "kde_test_main.h"
+#include "keystroke_contract.h"
 #include "paste_chord.h"
 #include "sway_session.h"
 #include "wayland_display.h"
@@ -20,6 +21,8 @@
 #include <linux/input-event-codes.h>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace wordlark::test {
 namespace {
@@ -30,61 +33,82 @@ using wayland::KdeFakeInputKeystroke;
 using wayland::KdeKeyboardLayouts;
 using wayland::WaylandDisplay;
 
-class KdeFakeInputKeystrokeTest : public testing::Test {
-protected:
-    void SetUp() override
+// KWin's fake input on KWin's layout "us"; the test types through fake
+// input too, on a connection of its own.
+struct KdeFakeInputKeystrokeTraits {
+    static std::vector<Toolkit> toolkits() { return {Toolkit::qt, Toolkit::gtk}; }
+    bool ready()
     {
-        ASSERT_TRUE(testKwin().setLayout(0));
-        ASSERT_TRUE(display);
-        ASSERT_TRUE(keystroke.canType());
-        ASSERT_TRUE(spinUntil([&] { return layouts.layouts() && layouts.activeLayout() == 0u; }))
-            << "KWin's layouts were never told";
+        return onUs && display && keystroke.canType() && layouts.layouts() &&
+               layouts.activeLayout() == 0u;
     }
-
-    // The target's own text copied, then deleted: the paste brings it back.
-    static void copyAndDelete(FakeInputTestKeyboard& keyboard, const std::string& text)
+    KeystrokePort& port() { return keystroke; }
+    std::unique_ptr<WaylandTargetWindow> openTarget(Toolkit toolkit)
     {
-        keyboard.type(text);
-        keyboard.press("Ctrl+a");
-        keyboard.press("Ctrl+c");
-        keyboard.press("Delete");
+        return std::make_unique<WaylandTargetWindow>(
+            testKwin(), toolkit, std::string("wordlark.target.") + toolkitName(toolkit));
     }
+    void type(std::string_view text) { keyboard.type(text); }
+    void press(std::string_view combination) { keyboard.press(combination); }
 
+    bool onUs = testKwin().setLayout(0);
     std::unique_ptr<WaylandDisplay> display = WaylandDisplay::connect();
     KdeKeyboardLayouts layouts{QDBusConnection::sessionBus()};
     KdeFakeInputKeystroke keystroke{*display, layouts};
+    FakeInputTestKeyboard keyboard;
 };
 
-TEST_F(KdeFakeInputKeystrokeTest, EveryLayoutTypesEveryChord)
+INSTANTIATE_TYPED_TEST_SUITE_P(Kde, KeystrokeContract, KdeFakeInputKeystrokeTraits);
+
+// KWin's own cases start as the contract's do, on "us" with fake input granted.
+class KdeFakeInputKeystrokeTest : public KeystrokeContract<KdeFakeInputKeystrokeTraits> {
+protected:
+    // The target's own text copied, then deleted: the paste brings it back.
+    void copyAndDelete(const std::string& text)
+    {
+        traits.type(text);
+        traits.press("Ctrl+a");
+        traits.press("Ctrl+c");
+        traits.press("Delete");
+    }
+
+    std::unique_ptr<WaylandDisplay>& display = traits.display;
+    KdeKeyboardLayouts& layouts = traits.layouts;
+    KdeFakeInputKeystroke& keystroke = traits.keystroke;
+};
+
+// The contract's chords are typed on "us"; KWin's other layout types them too.
+TEST_F(KdeFakeInputKeystrokeTest, TheRussianLayoutTypesEveryChord)
 {
-    EXPECT_EQ(keystroke.typeableChord(PasteChord::controlV), PasteChord::controlV);
-    EXPECT_EQ(keystroke.typeableChord(PasteChord::shiftInsert), PasteChord::shiftInsert);
     ASSERT_TRUE(testKwin().setLayout(1));
     ASSERT_TRUE(spinUntil([&] { return layouts.activeLayout() == 1u; }));
-    EXPECT_EQ(keystroke.typeableChord(PasteChord::controlV), PasteChord::controlV);
+    for (const PasteChord chord :
+         {PasteChord::controlV, PasteChord::controlShiftV, PasteChord::shiftInsert})
+        EXPECT_EQ(keystroke.typeableChord(chord), chord) << static_cast<int>(chord);
 }
 
 // The window copies its own text (the test's keyboard types and copies it
-// while "us" is active), loses it, and gets it back from the paste.
-TEST_F(KdeFakeInputKeystrokeTest, TheChordPastesUnderEitherLayout)
+// while "us" is active), loses it, and gets it back from the paste typed
+// while the Russian layout is active ("us" is the contract's).
+TEST_F(KdeFakeInputKeystrokeTest, TheChordPastesUnderTheRussianLayout)
 {
     const struct {
         Toolkit toolkit;
         std::uint32_t layout;
         PasteChord chord;
     } cases[] = {
-        {Toolkit::qt, 0, PasteChord::controlV},    {Toolkit::qt, 1, PasteChord::controlV},
-        {Toolkit::gtk, 0, PasteChord::controlV},   {Toolkit::gtk, 1, PasteChord::controlV},
-        {Toolkit::qt, 1, PasteChord::shiftInsert}, {Toolkit::gtk, 1, PasteChord::shiftInsert},
+        {Toolkit::qt, 1, PasteChord::controlV},
+        {Toolkit::gtk, 1, PasteChord::controlV},
+        {Toolkit::qt, 1, PasteChord::shiftInsert},
+        {Toolkit::gtk, 1, PasteChord::shiftInsert},
     };
-    FakeInputTestKeyboard keyboard;
     for (const auto& [toolkit, layout, chord] : cases) {
         const std::string name = std::string(toolkitName(toolkit)) + " layout " +
                                  std::to_string(layout) + " chord " +
                                  std::to_string(static_cast<int>(chord));
         WaylandTargetWindow target(testKwin(), toolkit, "wordlark.paste");
         const std::string text = "Pasted through KWin";
-        copyAndDelete(keyboard, text);
+        copyAndDelete(text);
         ASSERT_TRUE(waitUntil([&] { return target.text().empty(); })) << name;
         ASSERT_TRUE(testKwin().setLayout(layout)) << name;
         ASSERT_TRUE(spinUntil([&] { return layouts.activeLayout() == layout; })) << name;

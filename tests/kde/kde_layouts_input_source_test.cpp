@@ -3,6 +3,7 @@
 
 #include "event_loop.h"
 #include "fake_platform.h"
+#include "input_source_contract.h"
 #include "input_source_service.h"
 #include "kde_keyboard_layouts.h"
 #include "kde_layouts_input_source.h"
@@ -24,27 +25,46 @@ using Sources = std::vector<std::string>;
 const std::string us = "0:us";
 const std::string ru = "1:ru";
 
-class KdeLayoutsInputSourceTest : public testing::Test {
-protected:
-    void SetUp() override
+// KWin's layouts "us,ru"; the layout the keyboard is on is KWin's own
+// answer, asked once KWin has answered the switches sent.
+struct KdeLayoutsInputSourceTraits {
+    bool switchElsewhere(const InputSourcePort::SourceId& id)
     {
-        ASSERT_TRUE(testKwin().setLayout(0));
-        ASSERT_TRUE(spinUntil([&] {
-            return sources.enabledSources() == Sources{us, ru} && sources.currentSource() == us;
-        })) << "KWin's layouts were never told";
+        return testKwin().setLayout(id == latin ? 0 : 1);
     }
-
-    // KWin's active layout, asked once it has answered the switches sent.
-    std::uint32_t activeLayoutOnceSwitched()
+    InputSourcePort& port() { return sources; }
+    std::optional<InputSourcePort::SourceId> keyboardSource()
     {
         bool switched = false;
         const Subscription waiting = layouts.whenSwitched([&] { switched = true; });
         EXPECT_TRUE(spinUntil([&] { return switched; }));
-        return testKwin().activeLayout().value_or(99);
+        switch (testKwin().activeLayout().value_or(99)) {
+        case 0:
+            return latin;
+        case 1:
+            return other;
+        default:
+            return std::nullopt;
+        }
+    }
+    // Indexes out of range or of the other layout, names of no layout.
+    static std::vector<std::string> strayIds()
+    {
+        return {"0:ru", "2:ru", "1", ":ru", "x:ru", "1:ru()", "1:us", "0:us(dvorak)"};
     }
 
     KdeKeyboardLayouts layouts{QDBusConnection::sessionBus()};
     KdeLayoutsInputSource sources{layouts};
+    const InputSourcePort::SourceId latin = us;
+    const InputSourcePort::SourceId other = ru;
+};
+
+INSTANTIATE_TYPED_TEST_SUITE_P(Kde, InputSourceContract, KdeLayoutsInputSourceTraits);
+
+// KWin's own cases start as the contract's do, on "us" with both layouts told.
+class KdeLayoutsInputSourceTest : public InputSourceContract<KdeLayoutsInputSourceTraits> {
+protected:
+    KdeLayoutsInputSource& sources = traits.sources;
 };
 
 // A switch made elsewhere (the user's shortcut, the tray) comes with KWin's
@@ -86,73 +106,14 @@ TEST_F(KdeLayoutsInputSourceTest, FollowsKwinsListOfLayouts)
     EXPECT_TRUE(spinUntil([&] { return sources.currentSource() == us; }));
 }
 
-TEST_F(KdeLayoutsInputSourceTest, OnlyLatinLayoutsWhereTheIdSaysAreAsciiCapable)
+// The contract selects these ids; here the questions about them are asked.
+TEST_F(KdeLayoutsInputSourceTest, IdsOfLayoutsThatAreNotWhereTheySayAreNeitherLatinNorSelectable)
 {
-    const struct {
-        std::string source;
-        bool ascii;
-        bool selectable;
-    } cases[] = {
-        {us, true, true},
-        {ru, false, true},
-        // Ids of layouts that are not (or no longer) where they say.
-        {"1:us", false, false},
-        {"2:us", false, false},
-        {"0:us(dvorak)", false, false},
-        {"us", false, false},
-        {"0:", false, false},
-        {"", false, false},
-    };
-    for (const auto& [source, ascii, selectable] : cases) {
-        EXPECT_EQ(sources.isAsciiCapable(source), ascii) << source;
-        EXPECT_EQ(sources.isSelectCapable(source), selectable) << source;
-    }
-}
-
-// The switch is taken as done when it is sent; KWin's answer follows.
-TEST_F(KdeLayoutsInputSourceTest, SelectSwitchesKwinsLayout)
-{
-    sources.select(ru);
-    EXPECT_EQ(sources.currentSource(), ru);
-    EXPECT_EQ(activeLayoutOnceSwitched(), 1u);
-    EXPECT_EQ(sources.currentSource(), ru);
-    sources.select(us);
-    EXPECT_EQ(sources.currentSource(), us);
-    EXPECT_EQ(activeLayoutOnceSwitched(), 0u);
-    EXPECT_EQ(sources.currentSource(), us);
-}
-
-TEST_F(KdeLayoutsInputSourceTest, SelectIgnoresIdsOfNoLayout)
-{
-    ASSERT_TRUE(testKwin().setLayout(1));
-    ASSERT_TRUE(spinUntil([&] { return sources.currentSource() == ru; }));
-    for (const std::string source : {"0:ru", "2:ru", "1", ":ru", "x:ru", "1:ru()", ""}) {
-        sources.select(source);
-        EXPECT_EQ(sources.currentSource(), ru) << source;
-        EXPECT_EQ(activeLayoutOnceSwitched(), 1u) << source;
-    }
-}
-
-// The core's service on this port: the first Latin layout while the panel is
-// open, the user's layout back afterwards.
-TEST_F(KdeLayoutsInputSourceTest, TheServiceSwitchesToTheFirstLatinLayoutAndBack)
-{
-    for (const std::uint32_t userLayout : {1u, 0u}) {
-        FakePlatform platform;
-        platform.enableLogging();
-        const Platform::Installation kdeInputSource{
-            PlatformPorts{.preferences = &platform.preferences, .inputSource = &sources}};
-        ASSERT_TRUE(testKwin().setLayout(userLayout));
-        ASSERT_TRUE(
-            spinUntil([&] { return sources.currentSource() == (userLayout == 0 ? us : ru); }));
-        InputSourceService service;
-        service.switchToRomanInputSourceIfNeeded();
-        EXPECT_EQ(activeLayoutOnceSwitched(), 0u) << userLayout;
-        service.restoreInputSourceIfNeeded();
-        EXPECT_EQ(activeLayoutOnceSwitched(), userLayout) << userLayout;
-        EXPECT_EQ(platform.logLines(), (std::vector<std::string>{"input source switched to roman",
-                                                                 "input source restored"}))
-            << userLayout;
+    std::vector<std::string> strays = KdeLayoutsInputSourceTraits::strayIds();
+    strays.insert(strays.end(), {"2:us", "us", "0:", ""});
+    for (const auto& source : strays) {
+        EXPECT_FALSE(sources.isAsciiCapable(source)) << source;
+        EXPECT_FALSE(sources.isSelectCapable(source)) << source;
     }
 }
 

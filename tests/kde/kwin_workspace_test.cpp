@@ -1,6 +1,7 @@
 // The windows as KWin reports them to Wordlark's script, against a real
-// headless KWin: which one is active, activation of another, closed windows,
-// reports from anyone but KWin ignored, and a script KWin does not load.
+// headless KWin: the workspace contract (which one is active, activation of
+// another, closed windows), reports from anyone but KWin ignored, and a
+// script KWin does not load.
 
 #include "event_loop.h"
 #include "fake_platform.h"
@@ -9,6 +10,7 @@
 #include "platform.h"
 #include "target_application_printer.h"
 #include "wayland_target_window.h"
+#include "workspace_contract.h"
 
 #include <QDBusConnection>
 #include <QGuiApplication>
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -31,39 +34,25 @@ std::optional<std::string> frontmostClass(KwinWorkspace& workspace)
     return front ? front->windowClass : std::nullopt;
 }
 
-TEST(KwinWorkspaceTest, ReportsActivatesAndForgetsWindows)
-{
-    KwinWorkspace workspace(QDBusConnection::sessionBus());
-    ASSERT_TRUE(spinUntil([&] { return workspace.reportsActivations(); }));
-    std::vector<std::string> reported;
-    const auto subscription =
-        workspace.activations().add([&](const TargetApplication& application) {
-            reported.push_back(application.windowClass.value_or("?"));
-        });
+// The script's reports; the window with the keyboard is KWin's own answer.
+struct KwinWorkspaceTraits {
+    static constexpr bool knowsProcesses = true;
+    bool ready() { return workspace.reportsActivations(); }
+    WorkspacePort& port() { return workspace; }
+    std::unique_ptr<WaylandTargetWindow> openTarget(const std::string& windowClass)
+    {
+        return std::make_unique<WaylandTargetWindow>(testKwin(), Toolkit::qt, windowClass);
+    }
+    pid_t processOf(const WaylandTargetWindow& target) { return target.pid(); }
+    bool hasKeyboard(const WaylandTargetWindow& target)
+    {
+        return testKwin().focusedAppId() == target.appId();
+    }
 
-    WaylandTargetWindow first(testKwin(), Toolkit::qt, "wordlark.first");
-    ASSERT_TRUE(spinUntil([&] { return frontmostClass(workspace) == "wordlark.first"; }));
-    const TargetApplication firstWindow = *workspace.frontmostApplication();
-    EXPECT_EQ(firstWindow.processId, first.pid());
-    WaylandTargetWindow second(testKwin(), Toolkit::gtk, "wordlark.second");
-    ASSERT_TRUE(spinUntil([&] { return frontmostClass(workspace) == "wordlark.second"; }));
-    const TargetApplication secondWindow = *workspace.frontmostApplication();
-    EXPECT_NE(secondWindow.windowId, firstWindow.windowId);
-    EXPECT_FALSE(workspace.isActive(firstWindow));
+    KwinWorkspace workspace{QDBusConnection::sessionBus()};
+};
 
-    // Activation goes through KWin and comes back as a report.
-    reported.clear();
-    ASSERT_TRUE(workspace.activate(firstWindow));
-    ASSERT_TRUE(spinUntil([&] { return workspace.isActive(firstWindow); }));
-    EXPECT_EQ(reported, std::vector<std::string>{"wordlark.first"});
-    EXPECT_TRUE(testKwin().waitForFocus("wordlark.first"));
-    EXPECT_EQ(workspace.frontmostApplication(), firstWindow);
-
-    second.quit();
-    ASSERT_TRUE(spinUntil([&] { return !workspace.isOpen(secondWindow); }));
-    EXPECT_TRUE(workspace.isOpen(firstWindow));
-    EXPECT_FALSE(workspace.activate(secondWindow));
-}
+INSTANTIATE_TYPED_TEST_SUITE_P(Kwin, WorkspaceContract, KwinWorkspaceTraits);
 
 // Keys typed into Wordlark's panel as it appears reach it before KWin's
 // report of the panel and before Qt makes it the focus window: while a window

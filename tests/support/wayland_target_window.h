@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -80,5 +81,10 @@ private:
 };
 
 const char* toolkitName(WaylandTargetWindow::Toolkit toolkit);
+// For GoogleTest's messages.
+inline void PrintTo(WaylandTargetWindow::Toolkit toolkit, std::ostream* out)
+{
+    *out << toolkitName(toolkit);
+}
 
 } // namespace wordlark::test

@@ -2,6 +2,7 @@
 // keyboard is the test's virtual one with the layouts "us,ru".
 
 #include "fake_platform.h"
+#include "input_source_contract.h"
 #include "input_source_service.h"
 #include "platform.h"
 #include "posix_handles.h"
@@ -25,51 +26,58 @@ using wayland::SwayInputSource;
 const std::string us = "0:English (US)";
 const std::string ru = "1:Russian";
 
-class SwayInputSourceTest : public testing::Test {
-protected:
-    static void SetUpTestSuite()
+// The layouts "us,ru" of a keyboard of the test's own; the layout the
+// keyboard is on is what sway reports of its inputs.
+struct SwayInputSourceTraits {
+    bool switchElsewhere(const InputSourcePort::SourceId& id)
     {
-        keyboard = std::make_unique<VirtualTestKeyboard>(
-            "us,ru", [] { return testSway().activeLayout().value_or(0); });
+        return testSway().runCommand(std::string("input type:keyboard xkb_switch_layout ") +
+                                     (id == latin ? "0" : "1"));
     }
-    static void TearDownTestSuite() { keyboard.reset(); }
-
-    void SetUp() override
+    InputSourcePort& port() { return sources; }
+    std::optional<InputSourcePort::SourceId> keyboardSource()
     {
-        ASSERT_TRUE(testSway().runCommand("input type:keyboard xkb_switch_layout 0"));
+        switch (testSway().activeLayout().value_or(99)) {
+        case 0:
+            return latin;
+        case 1:
+            return other;
+        default:
+            return std::nullopt;
+        }
+    }
+    // Indexes out of range or of the other layout, names of no layout.
+    static std::vector<std::string> strayIds()
+    {
+        return {"0:Russian", "2:Russian", "1", ":Russian", "x:Russian", "1:English (US)"};
     }
 
-    static std::uint32_t activeLayout() { return testSway().activeLayout().value_or(99); }
-
-    static inline std::unique_ptr<VirtualTestKeyboard> keyboard;
+    VirtualTestKeyboard keyboard{"us,ru", [] {
+                                     return testSway().activeLayout().value_or(0);
+                                 }};
     SwayInputSource sources{testSway().ipcSocket()};
+    const InputSourcePort::SourceId latin = us;
+    const InputSourcePort::SourceId other = ru;
 };
 
-TEST_F(SwayInputSourceTest, SourcesAreTheLayoutsOfTheKeyboardInOrder)
-{
-    EXPECT_EQ(sources.enabledSources(), (std::vector<std::string>{us, ru}));
-    EXPECT_EQ(sources.currentSource(), us);
-    ASSERT_TRUE(testSway().runCommand("input type:keyboard xkb_switch_layout 1"));
-    EXPECT_EQ(sources.currentSource(), ru);
-}
+INSTANTIATE_TYPED_TEST_SUITE_P(Sway, InputSourceContract, SwayInputSourceTraits);
 
-TEST_F(SwayInputSourceTest, OnlyLayoutsThatTypeLatinLettersAreAsciiCapable)
+// Sway's own cases start as the contract's do, on "us" with both layouts told.
+class SwayInputSourceTest : public InputSourceContract<SwayInputSourceTraits> {
+protected:
+    static std::uint32_t activeLayout() { return testSway().activeLayout().value_or(99); }
+
+    SwayInputSource& sources = traits.sources;
+};
+
+// The contract selects these ids; here the questions about them are asked.
+TEST_F(SwayInputSourceTest, IdsOfLayoutsThatAreNotWhereTheySayAreNeitherLatinNorSelectable)
 {
-    const struct {
-        std::string source;
-        bool ascii;
-    } cases[] = {
-        {us, true},
-        {ru, false},
-        // Ids of layouts that are not (or no longer) where they say.
-        {"1:English (US)", false},
-        {"2:English (US)", false},
-        {"English (US)", false},
-        {"", false},
-    };
-    for (const auto& [source, ascii] : cases) {
-        EXPECT_EQ(sources.isAsciiCapable(source), ascii) << source;
-        EXPECT_EQ(sources.isSelectCapable(source), source == us || source == ru) << source;
+    std::vector<std::string> strays = SwayInputSourceTraits::strayIds();
+    strays.insert(strays.end(), {"2:English (US)", "English (US)", ""});
+    for (const auto& source : strays) {
+        EXPECT_FALSE(sources.isAsciiCapable(source)) << source;
+        EXPECT_FALSE(sources.isSelectCapable(source)) << source;
     }
 }
 
@@ -96,16 +104,6 @@ TEST_F(SwayInputSourceTest, LayoutsOfAnotherKeyboardAreJudgedByTheirKeys)
     EXPECT_EQ(sources.enabledSources(), expected);
 }
 
-TEST_F(SwayInputSourceTest, SelectSwitchesTheKeyboardAsSwayReports)
-{
-    sources.select(ru);
-    EXPECT_EQ(activeLayout(), 1u);
-    EXPECT_EQ(sources.currentSource(), ru);
-    sources.select(us);
-    EXPECT_EQ(activeLayout(), 0u);
-    EXPECT_EQ(sources.currentSource(), us);
-}
-
 // Wordlark's own virtual keyboard has one layout: it neither speaks for the
 // seat nor stops the switch.
 TEST_F(SwayInputSourceTest, SelectWorksBesideASingleLayoutKeyboard)
@@ -117,37 +115,27 @@ TEST_F(SwayInputSourceTest, SelectWorksBesideASingleLayoutKeyboard)
     EXPECT_EQ(activeLayout(), 0u);
 }
 
-TEST_F(SwayInputSourceTest, SelectIgnoresIdsOfNoLayout)
-{
-    ASSERT_TRUE(testSway().runCommand("input type:keyboard xkb_switch_layout 1"));
-    for (const std::string source : {"0:Russian", "2:Russian", "1", ":Russian", "x:Russian", ""}) {
-        sources.select(source);
-        EXPECT_EQ(activeLayout(), 1u) << source;
-    }
-}
-
-// The core's service on this port: the first Latin layout while the panel is
-// open, the user's layout back afterwards.
-TEST_F(SwayInputSourceTest, TheServiceSwitchesToTheFirstLatinLayoutAndBack)
+// The core's service on this port while another keyboard with more layouts
+// speaks for the seat: its first Latin layout while the panel is open, the
+// user's layout back afterwards (the suite's own keyboard is the contract's).
+TEST_F(SwayInputSourceTest, TheServiceGoesByTheKeyboardWithTheMostLayouts)
 {
     const struct {
-        const char* otherKeyboard; // with more layouts than the suite's: it speaks for the seat
+        const char* otherKeyboard;
         std::uint32_t userLayout;
         std::uint32_t panelLayout;
         const char* logLine;
     } cases[] = {
-        {nullptr, 1, 0, "input source switched to roman"},
         {"ru,fr(azerty),gr", 2, 1, "input source switched to roman"},
         {"ru,gr,ua", 1, 1, "input source switch failed: roman input source not found"},
     };
     for (const auto& [otherKeyboard, userLayout, panelLayout, logLine] : cases) {
-        const std::string name = otherKeyboard ? otherKeyboard : "us,ru";
+        const std::string name = otherKeyboard;
         FakePlatform platform;
         platform.enableLogging();
         const Platform::Installation swayInputSource{
             PlatformPorts{.preferences = &platform.preferences, .inputSource = &sources}};
-        const auto other = otherKeyboard ? std::make_unique<VirtualTestKeyboard>(otherKeyboard)
-                                         : std::unique_ptr<VirtualTestKeyboard>();
+        const VirtualTestKeyboard other(otherKeyboard);
         ASSERT_TRUE(testSway().runCommand("input type:keyboard xkb_switch_layout " +
                                           std::to_string(userLayout)));
         InputSourceService service;

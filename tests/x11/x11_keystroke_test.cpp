@@ -1,6 +1,7 @@
 #include "child_process.h"
 #include "event_loop.h"
 #include "keyboard_layout.h"
+#include "keystroke_contract.h"
 #include "qt_clipboard.h"
 #include "qt_display.h"
 #include "target_window_process.h"
@@ -8,6 +9,8 @@
 #include "x11_keystroke.h"
 #include "xcb_reply.h"
 
+#include <algorithm>
+#include <cctype>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -44,6 +47,52 @@ void activate(const TargetWindowProcess& window)
             .exitCode,
         0);
 }
+
+// The targets the X11 suites have.
+enum class X11Toolkit { qt };
+
+void PrintTo(X11Toolkit, std::ostream* out)
+{
+    *out << "qt";
+}
+
+// XTEST under openbox on the layout "us"; the test types with xdotool.
+struct X11KeystrokeTraits {
+    static std::vector<X11Toolkit> toolkits() { return {X11Toolkit::qt}; }
+    bool ready() { return true; }
+    KeystrokePort& port() { return keystroke; }
+    std::unique_ptr<TargetWindowProcess> openTarget(X11Toolkit)
+    {
+        auto target = std::make_unique<TargetWindowProcess>("KeystrokeTarget");
+        activate(*target);
+        return target;
+    }
+    void type(std::string_view text)
+    {
+        EXPECT_EQ(test::runCommand({"xdotool", "type", std::string(text)}).exitCode, 0);
+    }
+    // xdotool names the modifiers in lower case; the key keeps its name.
+    void press(std::string_view combination)
+    {
+        std::string keys(combination);
+        const std::size_t key = keys.rfind('+') == std::string::npos ? 0 : keys.rfind('+');
+        std::transform(keys.begin(), keys.begin() + static_cast<long>(key), keys.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        EXPECT_EQ(test::runCommand({"xdotool", "key", keys}).exitCode, 0);
+    }
+
+    X11Keystroke keystroke{test::qtDisplay()};
+};
+
+} // namespace
+} // namespace wordlark::x11
+
+namespace wordlark::test {
+INSTANTIATE_TYPED_TEST_SUITE_P(X11, KeystrokeContract, x11::X11KeystrokeTraits);
+} // namespace wordlark::test
+
+namespace wordlark::x11 {
+namespace {
 
 struct KeystrokeCase {
     const char* name;
@@ -118,7 +167,7 @@ TEST_P(X11KeystrokeTest, TheFocusedFieldReceivesExactlyOnePaste)
 INSTANTIATE_TEST_SUITE_P(
     Layouts, X11KeystrokeTest,
     testing::Values(
-        KeystrokeCase{"us", "us", "", 0, {}, PasteChord::controlV},
+        // Plain "us" is the contract's.
         KeystrokeCase{"us_shift_held", "us", "", 0, {"shift"}, PasteChord::controlV},
         KeystrokeCase{"us_alt_and_ctrl_held", "us", "", 0, {"alt", "ctrl"}, PasteChord::controlV},
         // The key that types v is elsewhere: the V position would be Ctrl+K

@@ -5,11 +5,13 @@
 #include "target_application_printer.h"
 #include "target_window_process.h"
 #include "window_reader.h"
+#include "workspace_contract.h"
 #include "x11_test_main.h"
 #include "x11_workspace.h"
 #include "xcb_reply.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -86,6 +88,39 @@ private:
     xcb_connection_t* m_connection;
     xcb_window_t m_window = XCB_WINDOW_NONE;
 };
+
+// The windows under openbox; the window with the keyboard is openbox's
+// _NET_ACTIVE_WINDOW as xdotool reads it.
+struct X11WorkspaceTraits {
+    static constexpr bool knowsProcesses = true;
+    bool ready() { return true; }
+    WorkspacePort& port() { return workspace; }
+    std::unique_ptr<TargetWindowProcess> openTarget(const std::string& windowClass)
+    {
+        return std::make_unique<TargetWindowProcess>(windowClass);
+    }
+    pid_t processOf(const TargetWindowProcess& target)
+    {
+        return static_cast<pid_t>(target.application().processId);
+    }
+    bool hasKeyboard(const TargetWindowProcess& target)
+    {
+        return test::runCommand({"xdotool", "getactivewindow"}).output ==
+               std::to_string(target.windowId()) + "\n";
+    }
+
+    X11Workspace workspace{qt()};
+};
+
+} // namespace
+} // namespace wordlark::x11
+
+namespace wordlark::test {
+INSTANTIATE_TYPED_TEST_SUITE_P(X11, WorkspaceContract, x11::X11WorkspaceTraits);
+} // namespace wordlark::test
+
+namespace wordlark::x11 {
+namespace {
 
 class X11WorkspaceTest : public testing::Test {
 protected:
@@ -184,18 +219,6 @@ TEST_F(X11WorkspaceTest, IsActiveReadsTheStateNowWithoutWaitingForAChange)
     EXPECT_TRUE(m_workspace.isActive({second.windowId(), first.application().processId, {}}));
     EXPECT_TRUE(m_workspace.isActive({first.windowId(), 0, {}}));
     EXPECT_FALSE(m_workspace.isActive({second.windowId(), 0, {}}));
-}
-
-TEST_F(X11WorkspaceTest, ActivateBringsTheTargetToTheFrontAndItIsReportedLater)
-{
-    TargetWindowProcess target("ActivatedTarget");
-    TargetWindowProcess other("OtherTarget");
-    frontAndSeen(other, target);
-
-    EXPECT_TRUE(m_workspace.activate(target.application()));
-    EXPECT_TRUE(reports.empty());
-    EXPECT_TRUE(reportsBecome({target.application()}));
-    EXPECT_EQ(m_workspace.frontmostApplication(), target.application());
 }
 
 TEST_F(X11WorkspaceTest, ATargetBackInFrontBeforeItsDepartureWasSeenIsStillReported)
