@@ -7,14 +7,16 @@
 #include "platform.h"
 #include "posix_handles.h"
 #include "sway_input_source.h"
+#include "sway_ipc.h"
 #include "sway_session.h"
 #include "temporary_folder.h"
 #include "virtual_test_keyboard.h"
 #include "wayland_test_main.h"
 
-#include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <sys/socket.h>
 #include <sys/un.h>
 
@@ -49,7 +51,8 @@ struct SwayInputSourceTraits {
     // Indexes out of range or of the other layout, names of no layout.
     static std::vector<std::string> strayIds()
     {
-        return {"0:Russian", "2:Russian", "1", ":Russian", "x:Russian", "1:English (US)"};
+        return {"0:Russian",      "2:Russian",      "1",           ":Russian", "x:Russian",
+                "1:English (US)", "2:English (US)", "English (US)"};
     }
 
     VirtualTestKeyboard keyboard{"us,ru", [] {
@@ -66,20 +69,15 @@ INSTANTIATE_TYPED_TEST_SUITE_P(Sway, InputSourceContract, SwayInputSourceTraits)
 class SwayInputSourceTest : public InputSourceContract<SwayInputSourceTraits> {
 protected:
     static std::uint32_t activeLayout() { return testSway().activeLayout().value_or(99); }
+    // Sway switches on Wordlark's connection while the test asks on its own:
+    // the switch shows once sway has handled it.
+    static bool becomesActive(std::uint32_t layout)
+    {
+        return spinUntil([layout] { return activeLayout() == layout; });
+    }
 
     SwayInputSource& sources = traits.sources;
 };
-
-// The contract selects these ids; here the questions about them are asked.
-TEST_F(SwayInputSourceTest, IdsOfLayoutsThatAreNotWhereTheySayAreNeitherLatinNorSelectable)
-{
-    std::vector<std::string> strays = SwayInputSourceTraits::strayIds();
-    strays.insert(strays.end(), {"2:English (US)", "English (US)", ""});
-    for (const auto& source : strays) {
-        EXPECT_FALSE(sources.isAsciiCapable(source)) << source;
-        EXPECT_FALSE(sources.isSelectCapable(source)) << source;
-    }
-}
 
 // The layouts are found by the description sway reports, variants included;
 // the keyboard with the most layouts speaks for the seat.
@@ -87,21 +85,14 @@ TEST_F(SwayInputSourceTest, LayoutsOfAnotherKeyboardAreJudgedByTheirKeys)
 {
     // XKB keymaps hold at most four layouts.
     VirtualTestKeyboard wider("us(dvorak),gr,fr(azerty),ara");
-    const struct {
-        std::string source;
-        bool ascii;
-    } cases[] = {
-        {"0:English (Dvorak)", true},
-        {"1:Greek", false},
-        {"2:French (AZERTY)", true},
-        {"3:Arabic", false},
+    const std::vector<InputSourcePort::Source> expected = {
+        {.id = "0:English (Dvorak)", .asciiCapable = true},
+        {.id = "1:Greek", .asciiCapable = false},
+        {.id = "2:French (AZERTY)", .asciiCapable = true},
+        {.id = "3:Arabic", .asciiCapable = false},
     };
-    std::vector<std::string> expected;
-    for (const auto& [source, ascii] : cases) {
-        expected.push_back(source);
-        EXPECT_EQ(sources.isAsciiCapable(source), ascii) << source;
-    }
-    EXPECT_EQ(sources.enabledSources(), expected);
+    EXPECT_TRUE(spinUntil([&] { return readSourcesOf(sources).enabled == expected; }))
+        << testing::PrintToString(idsOf(readSourcesOf(sources)));
 }
 
 // Wordlark's own virtual keyboard has one layout: it neither speaks for the
@@ -110,9 +101,9 @@ TEST_F(SwayInputSourceTest, SelectWorksBesideASingleLayoutKeyboard)
 {
     VirtualTestKeyboard single("us");
     sources.select(ru);
-    EXPECT_EQ(activeLayout(), 1u);
+    EXPECT_TRUE(becomesActive(1));
     sources.select(us);
-    EXPECT_EQ(activeLayout(), 0u);
+    EXPECT_TRUE(becomesActive(0));
 }
 
 // The core's service on this port while another keyboard with more layouts
@@ -140,9 +131,10 @@ TEST_F(SwayInputSourceTest, TheServiceGoesByTheKeyboardWithTheMostLayouts)
                                           std::to_string(userLayout)));
         InputSourceService service;
         service.switchToRomanInputSourceIfNeeded();
-        EXPECT_EQ(activeLayout(), panelLayout) << name;
+        EXPECT_TRUE(spinUntil([&] { return !platform.logLines().empty(); })) << name;
+        EXPECT_TRUE(becomesActive(panelLayout)) << name;
         service.restoreInputSourceIfNeeded();
-        EXPECT_EQ(activeLayout(), userLayout) << name;
+        EXPECT_TRUE(becomesActive(userLayout)) << name;
         EXPECT_EQ(platform.logLines(), (std::vector<std::string>{logLine, "input source restored"}))
             << name;
     }
@@ -167,7 +159,10 @@ private:
     FileDescriptor m_socket;
 };
 
-TEST_F(SwayInputSourceTest, WithoutAnAnsweringSwayNothingIsSelectedAndNothingHangs)
+// Reading never waits for sway: the answer comes from the event loop, and
+// one that does not come within the bound is no sources at all; a switch
+// then goes nowhere.
+TEST_F(SwayInputSourceTest, WithoutAnAnsweringSwayNothingIsSelectedAndNothingWaits)
 {
     TemporaryFolder folder;
     const auto silent = folder.path() / "silent.sock";
@@ -183,15 +178,27 @@ TEST_F(SwayInputSourceTest, WithoutAnAnsweringSwayNothingIsSelectedAndNothingHan
     };
     for (const auto& [name, socket] : cases) {
         SwayInputSource unreachable(socket);
-        const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(unreachable.currentSource(), std::nullopt) << name;
-        EXPECT_TRUE(unreachable.enabledSources().empty()) << name;
-        EXPECT_FALSE(unreachable.isAsciiCapable(us)) << name;
-        EXPECT_FALSE(unreachable.isSelectCapable(us)) << name;
         unreachable.select(us);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << name;
+        EXPECT_EQ(readSourcesOf(unreachable), InputSourcePort::Sources{}) << name;
+        unreachable.select(us);
+        spinFor(2 * wayland::SwayIpc::answerBound);
         EXPECT_EQ(activeLayout(), 1u) << name;
     }
+}
+
+// A sway that answers again after one that did not is asked afresh.
+TEST_F(SwayInputSourceTest, AReadAfterAFailedOneConnectsAgain)
+{
+    ASSERT_TRUE(testSway().runCommand("input type:keyboard xkb_switch_layout 1"));
+    TemporaryFolder folder;
+    const auto path = folder.path() / "sway.sock";
+    std::optional<SilentSocket> silent(std::in_place, path);
+    SwayInputSource flaky(path.string());
+    EXPECT_EQ(readSourcesOf(flaky), InputSourcePort::Sources{});
+    silent.reset();
+    std::filesystem::remove(path);
+    std::filesystem::create_symlink(testSway().ipcSocket(), path);
+    EXPECT_EQ(readSourcesOf(flaky).current, ru);
 }
 
 } // namespace

@@ -6,79 +6,72 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <charconv>
+#include <utility>
 
 namespace wordlark::wayland {
 
 SwayInputSource::SwayInputSource(std::optional<std::string> socketPath)
-    : m_socketPath(std::move(socketPath))
 {
+    if (socketPath)
+        m_ipc = std::make_unique<SwayIpc>(std::move(*socketPath));
 }
 
 SwayInputSource::~SwayInputSource() = default;
 
-std::optional<InputSourcePort::SourceId> SwayInputSource::currentSource()
+Subscription SwayInputSource::readSources(SourcesHandler done)
 {
-    const auto all = keyboards();
-    const Keyboard* keyboard = mainKeyboard(all);
-    if (keyboard == nullptr || keyboard->activeLayout >= keyboard->layouts.size())
-        return std::nullopt;
-    return std::to_string(keyboard->activeLayout) + ":" + keyboard->layouts[keyboard->activeLayout];
-}
-
-std::vector<InputSourcePort::SourceId> SwayInputSource::enabledSources()
-{
-    const auto all = keyboards();
-    std::vector<SourceId> sources;
-    if (const Keyboard* keyboard = mainKeyboard(all)) {
-        for (std::size_t layout = 0; layout < keyboard->layouts.size(); ++layout)
-            sources.push_back(std::to_string(layout) + ":" + keyboard->layouts[layout]);
+    if (!m_ipc) {
+        done(Sources{});
+        return {};
     }
-    return sources;
-}
-
-bool SwayInputSource::isAsciiCapable(const SourceId& source)
-{
-    const auto all = keyboards();
-    const Keyboard* keyboard = mainKeyboard(all);
-    if (keyboard == nullptr)
-        return false;
-    const auto layout = layoutOf(source, *keyboard);
-    return layout && describesLatinLayout(keyboard->layouts[*layout]);
-}
-
-bool SwayInputSource::isSelectCapable(const SourceId& source)
-{
-    const auto all = keyboards();
-    const Keyboard* keyboard = mainKeyboard(all);
-    return keyboard != nullptr && layoutOf(source, *keyboard).has_value();
+    auto pending = std::make_shared<SourcesHandler>(std::move(done));
+    m_ipc->request(
+        SwayIpc::MessageType::getInputs, {},
+        [this, waiting = std::weak_ptr<SourcesHandler>(pending)](const SwayIpc::Reply& reply) {
+            // Kept even when the reader has gone: select() goes by it.
+            m_keyboard = reply ? mainKeyboardIn(*reply) : std::nullopt;
+            const auto handler = waiting.lock();
+            if (handler && *handler)
+                (*handler)(sourcesOf(m_keyboard));
+        });
+    return Subscription([pending] { *pending = nullptr; });
 }
 
 void SwayInputSource::select(const SourceId& source)
 {
-    const auto all = keyboards();
-    const Keyboard* keyboard = mainKeyboard(all);
-    if (keyboard == nullptr)
+    if (!m_ipc)
         return;
-    const auto layout = layoutOf(source, *keyboard);
+    if (m_keyboard) {
+        switchTo(source);
+        return;
+    }
+    m_ipc->request(SwayIpc::MessageType::getInputs, {},
+                   [this, source](const SwayIpc::Reply& reply) {
+                       m_keyboard = reply ? mainKeyboardIn(*reply) : std::nullopt;
+                       switchTo(source);
+                   });
+}
+
+void SwayInputSource::switchTo(const SourceId& source)
+{
+    if (!m_keyboard)
+        return;
+    const auto layout = layoutOf(source, *m_keyboard);
     if (!layout)
         return;
     // Every keyboard is told: sway switches those that have the layout even
     // when another, such as a single-layout virtual keyboard, lacks it.
     const std::string command = "input type:keyboard xkb_switch_layout " + std::to_string(*layout);
-    // The reply is not examined: a refused switch leaves the keyboard as it was.
-    SwayIpc(*m_socketPath).request(SwayIpc::MessageType::runCommand, command);
+    // The reply is not examined: a refused switch leaves the keyboard as it
+    // was, which the next read shows.
+    m_ipc->request(SwayIpc::MessageType::runCommand, command, {});
 }
 
-std::vector<SwayInputSource::Keyboard> SwayInputSource::keyboards()
+std::optional<SwayInputSource::Keyboard> SwayInputSource::mainKeyboardIn(const std::string& inputs)
 {
-    std::vector<Keyboard> found;
-    if (!m_socketPath)
-        return found;
-    const auto reply = SwayIpc(*m_socketPath).request(SwayIpc::MessageType::getInputs);
-    if (!reply)
-        return found;
     const QJsonDocument document =
-        QJsonDocument::fromJson(QByteArray::fromRawData(reply->data(), qsizetype(reply->size())));
+        QJsonDocument::fromJson(QByteArray::fromRawData(inputs.data(), qsizetype(inputs.size())));
+    std::optional<Keyboard> main;
     for (const QJsonValue& value : document.array()) {
         const QJsonObject input = value.toObject();
         if (input.value("type").toString() != "keyboard")
@@ -88,20 +81,11 @@ std::vector<SwayInputSource::Keyboard> SwayInputSource::keyboards()
             keyboard.layouts.push_back(name.toString().toStdString());
         keyboard.activeLayout =
             static_cast<std::uint32_t>(input.value("xkb_active_layout_index").toInt(0));
-        if (!keyboard.layouts.empty())
-            found.push_back(std::move(keyboard));
+        if (!main || keyboard.layouts.size() > main->layouts.size())
+            main = std::move(keyboard);
     }
-    return found;
-}
-
-const SwayInputSource::Keyboard*
-SwayInputSource::mainKeyboard(const std::vector<Keyboard>& keyboards)
-{
-    const Keyboard* main = nullptr;
-    for (const Keyboard& keyboard : keyboards) {
-        if (main == nullptr || keyboard.layouts.size() > main->layouts.size())
-            main = &keyboard;
-    }
+    if (main && main->layouts.empty())
+        return std::nullopt;
     return main;
 }
 
@@ -117,6 +101,25 @@ std::optional<std::uint32_t> SwayInputSource::layoutOf(const SourceId& source,
         layout >= keyboard.layouts.size() || keyboard.layouts[layout] != source.substr(colon + 1))
         return std::nullopt;
     return layout;
+}
+
+InputSourcePort::SourceId SwayInputSource::idOf(const Keyboard& keyboard, std::uint32_t layout)
+{
+    return std::to_string(layout) + ":" + keyboard.layouts[layout];
+}
+
+InputSourcePort::Sources SwayInputSource::sourcesOf(const std::optional<Keyboard>& keyboard)
+{
+    Sources sources;
+    if (!keyboard)
+        return sources;
+    if (keyboard->activeLayout < keyboard->layouts.size())
+        sources.current = idOf(*keyboard, keyboard->activeLayout);
+    for (std::uint32_t layout = 0; layout < keyboard->layouts.size(); ++layout)
+        sources.enabled.push_back({.id = idOf(*keyboard, layout),
+                                   .asciiCapable = describesLatinLayout(keyboard->layouts[layout]),
+                                   .selectCapable = true});
+    return sources;
 }
 
 // Sway reports a layout by its description only. The description leads, in

@@ -6,10 +6,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <poll.h>
-#include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <utility>
 
 namespace wordlark::wayland {
 
@@ -19,6 +18,9 @@ constexpr std::string_view magic = "i3-ipc";
 constexpr std::size_t headerSize = magic.size() + 2 * sizeof(std::uint32_t);
 // Far beyond any reply Wordlark asks for; a larger length means a broken stream.
 constexpr std::uint32_t largestReply = 16 * 1024 * 1024;
+// Events carry this bit in their type; Wordlark subscribes to none, but a
+// stray one is passed over rather than taken for a reply.
+constexpr std::uint32_t eventBit = 0x80000000u;
 
 FileDescriptor connectTo(const std::string& path)
 {
@@ -27,7 +29,7 @@ FileDescriptor connectTo(const std::string& path)
     if (path.empty() || path.size() >= sizeof address.sun_path)
         return FileDescriptor();
     std::memcpy(address.sun_path, path.data(), path.size());
-    // Non-blocking throughout: every wait is a poll with the deadline.
+    // A local socket connects at once or not at all; non-blocking afterwards.
     FileDescriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!socket.valid() ||
         ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
@@ -35,12 +37,24 @@ FileDescriptor connectTo(const std::string& path)
     return socket;
 }
 
+std::uint32_t numberAt(const std::string& bytes, std::size_t offset)
+{
+    std::uint32_t number = 0;
+    std::memcpy(&number, bytes.data() + offset, sizeof number);
+    return number;
+}
+
 } // namespace
 
-SwayIpc::SwayIpc(const std::string& socketPath, std::chrono::milliseconds timeout)
-    : m_socket(connectTo(socketPath)), m_timeout(timeout)
+SwayIpc::SwayIpc(std::string socketPath, std::chrono::milliseconds bound)
+    : m_socketPath(std::move(socketPath))
 {
+    m_bound.setSingleShot(true);
+    m_bound.setInterval(bound);
+    connect(&m_bound, &QTimer::timeout, this, [this] { fail("got no answer in time"); });
 }
+
+SwayIpc::~SwayIpc() = default;
 
 std::optional<std::string> SwayIpc::socketPathFromEnvironment()
 {
@@ -50,100 +64,139 @@ std::optional<std::string> SwayIpc::socketPathFromEnvironment()
     return std::string(path);
 }
 
-std::optional<std::string> SwayIpc::request(MessageType type, std::string_view payload)
+void SwayIpc::request(MessageType type, std::string_view payload, ReplyHandler handler)
 {
-    if (!m_socket.valid())
-        return std::nullopt;
-    const Deadline deadline = std::chrono::steady_clock::now() + m_timeout;
-
-    std::string message(magic);
-    const auto appendNumber = [&message](std::uint32_t number) {
-        message.append(reinterpret_cast<const char*>(&number), sizeof number);
+    if (!connectIfNeeded()) {
+        // No sway to ask: said from the event loop, as an answer would be.
+        QTimer::singleShot(0, this, [handler = std::move(handler)] {
+            if (handler)
+                handler(std::nullopt);
+        });
+        return;
+    }
+    const auto appendNumber = [this](std::uint32_t number) {
+        m_sendBuffer.append(reinterpret_cast<const char*>(&number), sizeof number);
     };
+    m_sendBuffer.append(magic);
     appendNumber(static_cast<std::uint32_t>(payload.size()));
     appendNumber(static_cast<std::uint32_t>(type));
-    message.append(payload);
-
-    std::array<char, headerSize> header{};
-    std::uint32_t length = 0;
-    std::uint32_t replyType = 0;
-    std::string reply;
-    const bool answered = [&] {
-        if (!send(message.data(), message.size(), deadline) ||
-            !receive(header.data(), header.size(), deadline) ||
-            std::string_view(header.data(), magic.size()) != magic)
-            return false;
-        std::memcpy(&length, header.data() + magic.size(), sizeof length);
-        std::memcpy(&replyType, header.data() + magic.size() + sizeof length, sizeof replyType);
-        if (length > largestReply)
-            return false;
-        reply.resize(length);
-        return receive(reply.data(), reply.size(), deadline) &&
-               replyType == static_cast<std::uint32_t>(type);
-    }();
-    if (!answered) {
-        // Later requests fail at once: said here, once.
-        logFailure(lcWayland, "sway IPC: request " + std::to_string(static_cast<int>(type)) +
-                                  " got no answer; the connection is closed");
-        m_socket = FileDescriptor();
-        return std::nullopt;
-    }
-    return reply;
+    m_sendBuffer.append(payload);
+    m_pending.push_back({type, std::move(handler)});
+    if (!m_bound.isActive())
+        m_bound.start();
+    flush();
 }
 
-bool SwayIpc::send(const char* bytes, std::size_t size, Deadline deadline)
+bool SwayIpc::connectIfNeeded()
 {
-    while (size > 0) {
+    if (m_socket.valid())
+        return true;
+    m_socket = connectTo(m_socketPath);
+    if (!m_socket.valid())
+        return false;
+    m_readable = std::make_unique<QSocketNotifier>(m_socket.get(), QSocketNotifier::Read);
+    connect(m_readable.get(), &QSocketNotifier::activated, this, &SwayIpc::receive);
+    m_writable = std::make_unique<QSocketNotifier>(m_socket.get(), QSocketNotifier::Write);
+    m_writable->setEnabled(false);
+    connect(m_writable.get(), &QSocketNotifier::activated, this, &SwayIpc::flush);
+    return true;
+}
+
+void SwayIpc::flush()
+{
+    while (!m_sendBuffer.empty()) {
         // MSG_NOSIGNAL: a compositor that went away is a failed request, not a SIGPIPE.
-        const ssize_t sent = ::send(m_socket.get(), bytes, size, MSG_NOSIGNAL);
+        const ssize_t sent =
+            ::send(m_socket.get(), m_sendBuffer.data(), m_sendBuffer.size(), MSG_NOSIGNAL);
         if (sent > 0) {
-            bytes += sent;
-            size -= static_cast<std::size_t>(sent);
+            m_sendBuffer.erase(0, static_cast<std::size_t>(sent));
         } else if (sent < 0 && errno == EINTR) {
             continue;
         } else if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!waitFor(POLLOUT, deadline))
-                return false;
+            break;
         } else {
-            return false;
+            fail(std::string("cannot write: ") + std::strerror(errno));
+            return;
         }
     }
-    return true;
+    // Woken again only while something waits to be written.
+    m_writable->setEnabled(!m_sendBuffer.empty());
 }
 
-bool SwayIpc::receive(char* bytes, std::size_t size, Deadline deadline)
+void SwayIpc::receive()
 {
-    while (size > 0) {
-        const ssize_t received = ::recv(m_socket.get(), bytes, size, 0);
+    std::array<char, 4096> chunk{};
+    for (;;) {
+        const ssize_t received = ::recv(m_socket.get(), chunk.data(), chunk.size(), 0);
         if (received > 0) {
-            bytes += received;
-            size -= static_cast<std::size_t>(received);
+            m_receiveBuffer.append(chunk.data(), static_cast<std::size_t>(received));
         } else if (received < 0 && errno == EINTR) {
             continue;
         } else if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!waitFor(POLLIN, deadline))
-                return false;
+            break;
         } else {
-            return false; // closed by the other end, or an error
+            fail(received == 0 ? "sway closed the connection"
+                               : std::string("cannot read: ") + std::strerror(errno));
+            return;
         }
     }
-    return true;
+    while (m_receiveBuffer.size() >= headerSize) {
+        if (std::string_view(m_receiveBuffer.data(), magic.size()) != magic) {
+            fail("a reply without the protocol's magic");
+            return;
+        }
+        const std::uint32_t length = numberAt(m_receiveBuffer, magic.size());
+        const std::uint32_t type = numberAt(m_receiveBuffer, magic.size() + sizeof length);
+        if (length > largestReply) {
+            fail("a reply of " + std::to_string(length) + " bytes");
+            return;
+        }
+        if (m_receiveBuffer.size() < headerSize + length)
+            return;
+        std::string payload = m_receiveBuffer.substr(headerSize, length);
+        m_receiveBuffer.erase(0, headerSize + length);
+        if ((type & eventBit) != 0)
+            continue;
+        if (m_pending.empty() || type != static_cast<std::uint32_t>(m_pending.front().type)) {
+            fail("a reply to no request of its type");
+            return;
+        }
+        answer(payload);
+        // A handler may have ended this connection.
+        if (!m_socket.valid())
+            return;
+    }
 }
 
-bool SwayIpc::waitFor(short events, Deadline deadline)
+void SwayIpc::answer(const Reply& reply)
 {
-    for (;;) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return false;
-        pollfd descriptor{m_socket.get(), events, 0};
-        const int ready = ::poll(&descriptor, 1, static_cast<int>(left.count()));
-        if (ready > 0)
-            return true;
-        if (ready == 0 || errno != EINTR)
-            return false;
-    }
+    const ReplyHandler handler = std::move(m_pending.front().handler);
+    m_pending.pop_front();
+    if (m_pending.empty())
+        m_bound.stop();
+    else
+        m_bound.start();
+    if (handler)
+        handler(reply);
+}
+
+void SwayIpc::fail(const std::string& why)
+{
+    m_bound.stop();
+    m_readable.reset();
+    m_writable.reset();
+    m_socket = FileDescriptor();
+    m_sendBuffer.clear();
+    m_receiveBuffer.clear();
+    // Said once for the requests that were waiting; the next request
+    // connects afresh.
+    logFailure(lcWayland, "sway IPC: " + why + "; the connection is closed");
+    QTimer::singleShot(0, this, [failed = std::exchange(m_pending, {})] {
+        for (const Pending& pending : failed) {
+            if (pending.handler)
+                pending.handler(std::nullopt);
+        }
+    });
 }
 
 } // namespace wordlark::wayland
