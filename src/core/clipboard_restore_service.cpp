@@ -36,8 +36,10 @@ std::string ClipboardRestoreService::unavailableReason()
 
 void ClipboardRestoreService::takeSnapshot()
 {
-    if (!isSwitchedOn())
+    if (!isSwitchedOn()) {
+        forget();
         return;
+    }
     if (const std::string reason = unavailableReason(); !reason.empty()) {
         log("clipboard not given back: " + reason);
         return;
@@ -61,11 +63,21 @@ void ClipboardRestoreService::takeSnapshot()
     });
 }
 
+void ClipboardRestoreService::forget()
+{
+    m_reading.reset();
+    m_snapshot.reset();
+}
+
 void ClipboardRestoreService::pasteStarting()
 {
     m_armed = false;
-    if (!isEnabled())
+    if (!isEnabled()) {
+        // What was read before the switch went off is no longer the user's
+        // clipboard once this paste took its place.
+        forget();
         return;
+    }
     if (m_reading) {
         // What it would still read is the prompt.
         m_reading.reset();

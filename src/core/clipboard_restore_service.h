@@ -48,6 +48,8 @@ public:
 private:
     // Whether the setting is stored as true.
     static bool isSwitchedOn();
+    // Drops the read under way and what was read.
+    void forget();
 
     Subscription m_reading;
     // The user's clipboard, as last read.

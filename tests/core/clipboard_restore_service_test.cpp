@@ -223,6 +223,26 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     {},
                     0},
+        // Read while on, then a paste while off: what was read is no longer
+        // the user's clipboard when the switch comes back on.
+        RestoreCase{"aSnapshotFromBeforeTheSwitchWentOffIsNeverGivenBack",
+                    [](Road& road) {
+                        road.openPanel();
+                        road.ownerAnswers();
+                        road.paste("first");
+                        road.targetReads();
+                        road.platform.preferences.setBool(PreferenceKeys::restoreClipboard, false);
+                        road.platform.clipboard.copyElsewhere("copied while off");
+                        road.openPanel();
+                        road.paste("second");
+                        road.targetReads();
+                        road.platform.preferences.setBool(PreferenceKeys::restoreClipboard, true);
+                        road.openPanel();
+                        road.paste("third");
+                        road.targetReads();
+                    },
+                    {userClipboard},
+                    {"clipboard given back"}},
         RestoreCase{"switchedOnWhereTheDesktopCannotReadsAndGivesBackNothing",
                     [](Road& road) {
                         road.platform.clipboardSnapshot.reason = "not here";
