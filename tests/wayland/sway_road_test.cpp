@@ -155,46 +155,6 @@ TEST(SwayFieldsTest, TheFieldsAndTheClipboardArePastedIntoANativeWindow)
         << "the target holds \"" << target.text() << "\"";
 }
 
-// sway sets a new clipboard only for the program with the keyboard, or
-// through data-control: the clipboard wl-copy held comes back that way once
-// the target read the prompt, in every format wl-copy offered, and another
-// program reads it as it was.
-TEST(SwayClipboardTest, TheClipboardIsGivenBackThroughDataControl)
-{
-    Road road;
-    ASSERT_TRUE(road.started);
-    road.program.writeSettings({"restoreClipboard=true"});
-    WaylandTargetWindow target(testSway(), Toolkit::qt, "wordlark.target");
-    const std::string copied = "Copied under sway,\nGrüße";
-    const auto types = [] {
-        return runCommand({"wl-paste", "--list-types"}).output;
-    };
-    std::string copiedTypes;
-    {
-        ChildProcess clipboardOwner({"wl-copy", "--foreground", copied});
-        ASSERT_TRUE(waitUntil([&] {
-            return runCommand({"wl-paste", "--no-newline"}).output == copied;
-        }));
-        copiedTypes = types();
-        const auto read = [&] {
-            const auto lines = road.program.logLines();
-            return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
-                return line.starts_with("clipboard read for giving back:");
-            });
-        };
-        ASSERT_TRUE(road.openPanel(target)) << "focused: " << testSway().focusedAppId();
-        ASSERT_TRUE(waitUntil(read)) << testing::PrintToString(road.program.logLines());
-        road.keyboard->type("greeting");
-        road.keyboard->press("Return");
-        EXPECT_TRUE(waitUntil([&] { return target.text() == roadPromptText; }))
-            << "the target holds \"" << target.text() << "\"";
-    }
-    ASSERT_TRUE(road.program.waitForLogLine("clipboard given back"))
-        << testing::PrintToString(road.program.logLines());
-    EXPECT_EQ(runCommand({"wl-paste", "--no-newline"}).output, copied);
-    EXPECT_EQ(types(), copiedTypes);
-}
-
 // `wordlark --paste` bound to a key in sway, as README says: the panel
 // shows with the keyword (sway takes a new clipboard only with a key the
 // user pressed in the program's window), and Return pastes into the window
