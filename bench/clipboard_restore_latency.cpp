@@ -13,6 +13,7 @@
 //   wordlark_clipboard_restore_latency [runs]     (default 30 each, after 3 warm-ups)
 
 #include "child_process.h"
+#include "target_events.h"
 #include "target_window_process.h"
 #include "wordlark_program.h"
 #include "x_server.h"
@@ -35,42 +36,15 @@
 namespace {
 
 using namespace wordlark;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::eventAfter;
+using bench::nanoseconds;
+using bench::waitFor;
 using Connection = std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)>;
 template <typename T> using Reply = std::unique_ptr<T, void (*)(void*)>;
 
 constexpr std::size_t warmUps = 3;
-constexpr auto runTimeout = std::chrono::seconds(5);
 const std::string promptText = "Latency check: a short prompt.\n";
-
-long long nanoseconds(Clock::time_point time)
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
-}
-
-// The first event of a kind the target logged after the moment.
-std::optional<long long> eventAfter(const std::filesystem::path& events, const std::string& kind,
-                                    long long after)
-{
-    std::ifstream in(events);
-    std::string name;
-    long long time = 0;
-    while (in >> name >> time)
-        if (name == kind && time > after)
-            return time;
-    return std::nullopt;
-}
-
-bool waitFor(const std::function<bool()>& condition)
-{
-    const auto deadline = Clock::now() + runTimeout;
-    while (Clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return false;
-}
 
 // Reads the clipboard's text as any X11 program does, on a connection of
 // its own.
