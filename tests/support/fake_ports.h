@@ -107,8 +107,12 @@ public:
 private:
     void finish(std::optional<ClipboardSnapshot> snapshot)
     {
-        if (const auto pending = std::exchange(m_pending, nullptr); pending && *pending)
-            (*pending)(std::move(snapshot));
+        const auto pending = std::exchange(m_pending, nullptr);
+        if (!pending || !*pending)
+            return;
+        // Taken out first: the read's end may end its subscription.
+        const Done done = std::exchange(*pending, nullptr);
+        done(std::move(snapshot));
     }
 
     FakeClipboard& m_clipboard;

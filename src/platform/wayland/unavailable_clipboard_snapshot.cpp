@@ -4,6 +4,7 @@
 #include "platform.h"
 
 #include <memory>
+#include <utility>
 
 namespace wordlark::wayland {
 
@@ -11,8 +12,11 @@ Subscription UnavailableClipboardSnapshot::read(Done done)
 {
     auto pending = std::make_shared<Done>(std::move(done));
     Platform::mainQueue().post([weak = std::weak_ptr<Done>(pending)] {
-        if (const auto told = weak.lock(); told && *told)
-            (*told)(std::nullopt);
+        const auto pending = weak.lock();
+        if (!pending || !*pending)
+            return;
+        const Done done = std::exchange(*pending, nullptr);
+        done(std::nullopt);
     });
     return Subscription([pending] { *pending = nullptr; });
 }
