@@ -32,16 +32,14 @@ protected:
     }
 
     // xclip takes the clipboard in a process of its own, as the user's
-    // copying in another program does, and serves it until it is taken.
-    void copyWithXclip(const std::string& bytes, const std::string& target = {})
+    // copying in another program does, and serves it until it is taken;
+    // returns once another program reads it there.
+    void copyWithXclip(const std::string& bytes, const std::string& target = "UTF8_STRING")
     {
         const auto file = m_files.path() / "copied";
         std::ofstream(file, std::ios::binary) << bytes;
-        std::vector<std::string> command{"xclip", "-i", "-selection", "clipboard"};
-        if (!target.empty())
-            command.insert(command.end(), {"-t", target});
-        command.push_back(file.string());
-        runServing(command);
+        runServing({"xclip", "-i", "-selection", "clipboard", "-t", target, file.string()});
+        ASSERT_TRUE(spinUntil([&] { return pasteWithXclip(target) == bytes; }));
     }
     static std::string pasteWithXclip(const std::string& target)
     {

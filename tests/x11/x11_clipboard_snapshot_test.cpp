@@ -46,8 +46,8 @@ protected:
         EXPECT_TRUE(test::spinUntil([&] { return told; }, std::chrono::seconds(15)));
         return result;
     }
-    // xclip takes the clipboard from a process of its own and serves it
-    // until another program takes it.
+    // xclip takes the clipboard from a process of its own, once the command
+    // has ended, and serves it until another program takes it.
     void copyWithXclip(const std::string& bytes, const std::string& target = {})
     {
         const auto file = folder.path() / "copied";
@@ -57,7 +57,12 @@ protected:
             command.insert(command.end(), {"-t", target});
         command.push_back(file.string());
         test::runServing(command);
-        ASSERT_TRUE(test::spinUntil([] { return !QGuiApplication::clipboard()->ownsClipboard(); }));
+    }
+    // Reads until the snapshot is the one expected, which it is once xclip
+    // has taken the clipboard: until then the reads find the owner before.
+    bool readsAsExpected(const ClipboardSnapshot& expected)
+    {
+        return test::spinUntil([&] { return readClipboard() == expected; });
     }
     static std::string pasteWithXclip(const std::string& target)
     {
@@ -78,12 +83,12 @@ TEST_F(X11ClipboardSnapshotTest, ReadsTextAndImagesByteForByteLargeOnesInChunks)
 {
     const std::string text = "Grüße\r\nfrom xclip, 日本語 🙂\n";
     copyWithXclip(text);
-    EXPECT_EQ(readClipboard(), (ClipboardSnapshot{{"text/plain", text}}));
+    EXPECT_TRUE(readsAsExpected({{"text/plain", text}}));
 
     // Above xclip's largest single property: it sends INCR chunks.
     const std::string image = randomBytes(5'000'000);
     copyWithXclip(image, "image/png");
-    EXPECT_EQ(readClipboard(), (ClipboardSnapshot{{"image/png", image}}));
+    EXPECT_TRUE(readsAsExpected({{"image/png", image}}));
 }
 
 // Offered back, each format reads as it was, and the clipboard is this
@@ -115,7 +120,7 @@ TEST_F(X11ClipboardSnapshotTest, AnOfferedSnapshotServesEveryFormatAsItWas)
 
     snapshot.offer(offered);
     copyWithXclip("another program's text");
-    EXPECT_FALSE(snapshot.ownsClipboard());
+    EXPECT_TRUE(test::spinUntil([&] { return !snapshot.ownsClipboard(); }));
 }
 
 // The X11 text targets, which Qt serves from its one text/plain, fold into
@@ -151,7 +156,9 @@ public:
         const x11::XcbReply<xcb_intern_atom_reply_t> clipboard(xcb_intern_atom_reply(
             m_connection, xcb_intern_atom(m_connection, 0, 9, "CLIPBOARD"), nullptr));
         xcb_set_selection_owner(m_connection, window, clipboard->atom, XCB_CURRENT_TIME);
-        xcb_flush(m_connection);
+        // Answered once the server has made it the owner.
+        const x11::XcbReply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+            m_connection, xcb_get_selection_owner(m_connection, clipboard->atom), nullptr));
     }
     ~SilentOwner() { xcb_disconnect(m_connection); }
     SilentOwner(const SilentOwner&) = delete;
