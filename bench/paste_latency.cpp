@@ -12,6 +12,7 @@
 #include "paste_service.h"
 #include "platform.h"
 #include "qt_clipboard.h"
+#include "qt_main_queue.h"
 #include "target_events.h"
 #include "target_window_process.h"
 #include "terminal_target.h"
@@ -108,10 +109,13 @@ int main(int argc, char** argv)
     x11::X11Keystroke keystroke(*display);
     QtClipboard clipboard;
     InMemoryPreferences preferences;
+    // The paste service bounds its wait on the main queue.
+    QtMainQueue mainQueue;
     Platform::Installation ports({.preferences = &preferences,
                                   .clipboard = &clipboard,
                                   .workspace = &workspace,
-                                  .keystroke = &keystroke});
+                                  .keystroke = &keystroke,
+                                  .mainQueue = &mainQueue});
 
     test::TargetWindowProcess first("BenchFirst");
     test::TargetWindowProcess second("BenchSecond");
