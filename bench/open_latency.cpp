@@ -35,6 +35,7 @@
 #include "private_session_bus.h"
 #include "remote_desktop_test_keyboard.h"
 #include "sway_session.h"
+#include "target_events.h"
 #include "target_window_process.h"
 #include "virtual_test_keyboard.h"
 #include "wayland_display.h"
@@ -66,43 +67,17 @@
 namespace {
 
 using namespace wordlark;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::eventAfter;
+using bench::nanoseconds;
+using bench::waitFor;
 
 constexpr std::size_t warmUps = 3;
-constexpr auto runTimeout = std::chrono::seconds(5);
 const std::string promptText = "Latency check: a short prompt.\n";
-
-long long nanoseconds(Clock::time_point time)
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
-}
 
 double milliseconds(Clock::duration duration)
 {
     return std::chrono::duration<double, std::milli>(duration).count();
-}
-
-// The first text change the target logged after the moment.
-std::optional<long long> textChangeAfter(const std::filesystem::path& events, long long after)
-{
-    std::ifstream in(events);
-    std::string kind;
-    long long time = 0;
-    while (in >> kind >> time)
-        if (kind == "text" && time > after)
-            return time;
-    return std::nullopt;
-}
-
-bool waitFor(const std::function<bool()>& condition)
-{
-    const auto deadline = Clock::now() + runTimeout;
-    while (Clock::now() < deadline) {
-        if (condition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return false;
 }
 
 // A connected client of the instance socket; the request is written later,
@@ -219,7 +194,7 @@ Figures measure(test::WordlarkProgram& wordlark, const Road& road, std::size_t r
         road.pressReturn();
         pasted += promptText.size();
         const bool arrived = waitFor([&] { return road.targetText().size() >= pasted; });
-        const auto changed = textChangeAfter(road.targetEvents, nanoseconds(returned));
+        const auto changed = eventAfter(road.targetEvents, "text", nanoseconds(returned));
         if (!arrived || !changed || road.targetText().size() != pasted) {
             if (std::getenv("LATENCY_DEBUG"))
                 std::printf("  run %zu: text %s, change %s, %zu of %zu bytes\n", run,

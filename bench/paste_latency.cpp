@@ -12,6 +12,8 @@
 #include "paste_service.h"
 #include "platform.h"
 #include "qt_clipboard.h"
+#include "qt_main_queue.h"
+#include "target_events.h"
 #include "target_window_process.h"
 #include "terminal_target.h"
 #include "x11_display.h"
@@ -36,26 +38,9 @@
 namespace {
 
 using namespace wordlark;
-using Clock = std::chrono::steady_clock;
-
-long long nanoseconds(Clock::time_point time)
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
-}
-
-// The first event of a kind that a target logged after a moment.
-std::optional<long long> firstEventAfter(const std::filesystem::path& log, const std::string& kind,
-                                         long long after)
-{
-    std::ifstream in(log);
-    std::string name;
-    long long time = 0;
-    while (in >> name >> time) {
-        if (name == kind && time > after)
-            return time;
-    }
-    return std::nullopt;
-}
+using bench::Clock;
+using bench::eventAfter;
+using bench::nanoseconds;
 
 // Runs the event loop until the target's text ends with the marker (or 10 s pass).
 bool waitForText(const test::TargetWindowProcess& target, const std::string& marker)
@@ -124,10 +109,13 @@ int main(int argc, char** argv)
     x11::X11Keystroke keystroke(*display);
     QtClipboard clipboard;
     InMemoryPreferences preferences;
+    // The paste service bounds its wait on the main queue.
+    QtMainQueue mainQueue;
     Platform::Installation ports({.preferences = &preferences,
                                   .clipboard = &clipboard,
                                   .workspace = &workspace,
-                                  .keystroke = &keystroke});
+                                  .keystroke = &keystroke,
+                                  .mainQueue = &mainQueue});
 
     test::TargetWindowProcess first("BenchFirst");
     test::TargetWindowProcess second("BenchSecond");
@@ -156,8 +144,8 @@ int main(int argc, char** argv)
                          target.text().c_str(), reported ? 1 : 0);
             return 1;
         }
-        const auto key = firstEventAfter(target.eventsFile(), "key", nanoseconds(start));
-        const auto text = firstEventAfter(target.eventsFile(), "text", nanoseconds(start));
+        const auto key = eventAfter(target.eventsFile(), "key", nanoseconds(start));
+        const auto text = eventAfter(target.eventsFile(), "text", nanoseconds(start));
         if (!reported || !key || !text) {
             std::fprintf(stderr, "paste %d: an event is missing\n", i);
             return 1;

@@ -175,6 +175,7 @@ std::unique_ptr<DesktopPlatform> DesktopPlatform::install(Preparation preparatio
     ports->installation.emplace(PlatformPorts{
         .preferences = &shared.preferences,
         .clipboard = &shared.clipboard,
+        .clipboardSnapshot = kit.ports.clipboardSnapshot,
         .accessibility = kit.ports.accessibility,
         .workspace = kit.ports.workspace,
         .keystroke = kit.ports.keystroke,

@@ -144,6 +144,7 @@ void AppController::pasteFromCommandLine(const std::string& keyword, CommandRepl
     if (m_commandPanelController)
         m_commandPanelController->dismiss();
     const PromptRunService runService(m_pasteService);
+    runService.prepare();
     auto loaded = runService.load(trimmed);
     if (const auto* failure = std::get_if<PromptRunService::Failure>(&loaded)) {
         reply(false, failure->message);

@@ -63,6 +63,7 @@ void CommandPanelController::showFor(const std::optional<TargetApplication>& tar
 
 void CommandPanelController::present()
 {
+    m_model.prepareRun();
     m_window->centreOnPointerScreen();
     m_window->bringToFront();
     m_shown = true;

@@ -116,6 +116,8 @@ public:
     void up();
     void down();
     void reset();
+    // The panel is shown: a paste may follow.
+    void prepareRun() const { m_runService.prepare(); }
     // Says what the panel offers when there is nothing to use yet: a prompt
     // folder that is missing (the default one is made) or holds no prompt.
     void welcome();

@@ -32,6 +32,8 @@ void PasteService::paste(const TargetApplication& target, const std::string& tex
     m_done = std::move(done);
     m_readObserver.reset();
     m_readDeadline.reset();
+    ++m_pastes;
+    m_clipboardRestore.pasteStarting();
     const PasteChord chord = chordFor(target);
     if (chord == PasteChord::shiftInsert)
         Platform::clipboard().setSelectionText(text);
@@ -120,11 +122,18 @@ void PasteService::sendPasteKeystroke(const TargetApplication& target, PasteChor
 
 void PasteService::watchForRead(const TargetApplication& target)
 {
-    const auto stop = [weakSelf = weak_from_this()] {
-        if (const auto self = weakSelf.lock()) {
-            self->m_readObserver.reset();
-            self->m_readDeadline.reset();
-        }
+    const auto stop = [weakSelf = weak_from_this(), paste = m_pastes] {
+        const auto self = weakSelf.lock();
+        if (!self)
+            return;
+        self->m_readObserver.reset();
+        self->m_readDeadline.reset();
+        // A read is reported while the clipboard serves it: the clipboard
+        // changes hands on a later turn, unless a newer paste came first.
+        Platform::mainQueue().post([weakSelf, paste] {
+            if (const auto self = weakSelf.lock(); self && self->m_pastes == paste)
+                self->m_clipboardRestore.textTaken();
+        });
     };
     m_readObserver = Platform::clipboard().reads().add([target, stop](const ClipboardRead& read) {
         // Where the desktop names the reader, a clipboard manager's

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "clipboard_restore_service.h"
 #include "observer_list.h"
 #include "paste_chord.h"
 #include "target_application.h"
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -49,6 +51,9 @@ public:
     // Whether a paste is waiting for its target.
     bool isWaiting() const { return static_cast<bool>(m_deadline); }
 
+    // What gives the user's clipboard back once a paste's text was taken.
+    ClipboardRestoreService& clipboardRestore() { return m_clipboardRestore; }
+
 private:
     PasteService() = default;
 
@@ -61,7 +66,8 @@ private:
     static PasteChord chordFor(const TargetApplication& target);
     void sendPasteKeystroke(const TargetApplication& target, PasteChord chord);
     // Logs the target's taking of the text, when it comes within the bound:
-    // the log then tells a paste that landed from one that was lost.
+    // the log then tells a paste that landed from one that was lost. Either
+    // way the clipboard may then be given back.
     void watchForRead(const TargetApplication& target);
 
     // Present while a paste waits; its end drops the paste.
@@ -75,6 +81,9 @@ private:
     // After the keys: for the target to take the text, until the bound.
     Subscription m_readObserver;
     Subscription m_readDeadline;
+    // Counts the pastes, so that what follows one never acts on a newer one.
+    std::uint64_t m_pastes = 0;
+    ClipboardRestoreService m_clipboardRestore;
 };
 
 } // namespace wordlark

@@ -42,6 +42,10 @@ ClipboardPort& Platform::clipboard()
 {
     return require(installed().clipboard, "clipboard");
 }
+ClipboardSnapshotPort& Platform::clipboardSnapshot()
+{
+    return require(installed().clipboardSnapshot, "clipboard snapshot");
+}
 AccessibilityPort& Platform::accessibility()
 {
     return require(installed().accessibility, "accessibility");

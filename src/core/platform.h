@@ -4,6 +4,7 @@ namespace wordlark {
 
 class AccessibilityPort;
 class ClipboardPort;
+class ClipboardSnapshotPort;
 class FileOpenerPort;
 class HotKeyPort;
 class InputSourcePort;
@@ -19,6 +20,7 @@ class WorkspacePort;
 struct PlatformPorts {
     Preferences* preferences = nullptr;
     ClipboardPort* clipboard = nullptr;
+    ClipboardSnapshotPort* clipboardSnapshot = nullptr;
     AccessibilityPort* accessibility = nullptr;
     WorkspacePort* workspace = nullptr;
     KeystrokePort* keystroke = nullptr;
@@ -49,6 +51,7 @@ public:
     // that is a wiring mistake, not a run-time condition.
     static Preferences& preferences();
     static ClipboardPort& clipboard();
+    static ClipboardSnapshotPort& clipboardSnapshot();
     static AccessibilityPort& accessibility();
     static WorkspacePort& workspace();
     static KeystrokePort& keystroke();

@@ -12,6 +12,8 @@ inline constexpr std::string_view shortcutModifiers = "shortcutModifiers";
 inline constexpr std::string_view shortcutName = "shortcutName";
 // Whether a prompt's {{name}} placeholders are filled in before it is pasted.
 inline constexpr std::string_view fillInFields = "fillInFields";
+// Whether the clipboard's previous content is given back after a paste.
+inline constexpr std::string_view restoreClipboard = "restoreClipboard";
 // Window classes of terminal emulators beyond the built-in table.
 inline constexpr std::string_view terminalWindowClasses = "terminalWindowClasses";
 

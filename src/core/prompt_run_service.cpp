@@ -39,6 +39,11 @@ bool PromptRunService::fillsInFields()
     return !preferences.contains(fillInFieldsKey) || preferences.boolValue(fillInFieldsKey);
 }
 
+void PromptRunService::prepare() const
+{
+    m_pasteService->clipboardRestore().takeSnapshot();
+}
+
 std::variant<PromptRunService::Prompt, PromptRunService::Failure>
 PromptRunService::load(const Keyword& keyword) const
 {

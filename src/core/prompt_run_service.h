@@ -50,6 +50,9 @@ public:
     // false; read afresh on every call.
     static bool fillsInFields();
 
+    // A paste may follow soon: what the clipboard holds is read now, to be
+    // given back after it where the setting asks for that.
+    void prepare() const;
     std::variant<Prompt, Failure> load(const Keyword& keyword) const;
     // Whether a paste can go to the target: the permission to type first,
     // then the target, which must still be open.

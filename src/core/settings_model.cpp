@@ -2,6 +2,7 @@
 
 #include "accessibility_permission_service.h"
 #include "app_logger.h"
+#include "clipboard_restore_service.h"
 #include "hot_key_service.h"
 #include "input_source_port.h"
 #include "input_source_service.h"
@@ -47,6 +48,21 @@ bool SettingsModel::fillsInFields() const
 void SettingsModel::setFillsInFields(bool enabled)
 {
     Platform::preferences().setBool(PreferenceKeys::fillInFields, enabled);
+}
+
+bool SettingsModel::restoresClipboard() const
+{
+    return ClipboardRestoreService::isEnabled();
+}
+
+void SettingsModel::setRestoresClipboard(bool enabled)
+{
+    Platform::preferences().setBool(PreferenceKeys::restoreClipboard, enabled);
+}
+
+std::string SettingsModel::restoreClipboardUnavailableReason() const
+{
+    return ClipboardRestoreService::unavailableReason();
 }
 
 bool SettingsModel::loggingEnabled() const

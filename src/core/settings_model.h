@@ -32,6 +32,13 @@ public:
     // off, every prompt pastes exactly as written.
     bool fillsInFields() const;
     void setFillsInFields(bool enabled);
+    // Whether the clipboard's previous content is given back after a paste:
+    // off by default, and off where the desktop cannot give it back.
+    bool restoresClipboard() const;
+    void setRestoresClipboard(bool enabled);
+    // Why the clipboard cannot be given back on this desktop; empty where it
+    // can.
+    std::string restoreClipboardUnavailableReason() const;
     bool loggingEnabled() const;
     // The log records its own switching: "logging enabled" is the first
     // record, "logging disabled" the last.

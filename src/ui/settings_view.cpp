@@ -87,6 +87,9 @@ SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent, HotKeySe
       m_romanInputToggle(new QCheckBox(QStringLiteral("Open command panel in Roman input"), this)),
       m_romanInputNote(new QLabel(this)),
       m_fillInToggle(new QCheckBox(QStringLiteral("Fill in {{fields}} before pasting"), this)),
+      m_restoreClipboardToggle(
+          new QCheckBox(QStringLiteral("Give the clipboard back after pasting"), this)),
+      m_restoreClipboardNote(new QLabel(this)),
       m_loggingToggle(new QCheckBox(QStringLiteral("Enable logging"), this)),
       m_deferredRefresh(this, [this] { refresh(); })
 {
@@ -108,6 +111,9 @@ SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent, HotKeySe
     m_romanInputNote->setObjectName(QStringLiteral("romanInputNote"));
     m_romanInputNote->setWordWrap(true);
     m_fillInToggle->setObjectName(QStringLiteral("fillInToggle"));
+    m_restoreClipboardToggle->setObjectName(QStringLiteral("restoreClipboardToggle"));
+    m_restoreClipboardNote->setObjectName(QStringLiteral("restoreClipboardNote"));
+    m_restoreClipboardNote->setWordWrap(true);
     m_loggingToggle->setObjectName(QStringLiteral("loggingToggle"));
 
     auto* title = new QLabel(QStringLiteral("Settings"), this);
@@ -155,7 +161,8 @@ SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent, HotKeySe
     accessibility->addWidget(m_accessibilityAdvice);
     form->addLayout(accessibility);
     form->addLayout(section(QStringLiteral("Input"), {}, {m_romanInputToggle, m_romanInputNote}));
-    form->addLayout(section(QStringLiteral("Prompts"), {}, {m_fillInToggle}));
+    form->addLayout(section(QStringLiteral("Prompts"), {},
+                            {m_fillInToggle, m_restoreClipboardToggle, m_restoreClipboardNote}));
     form->addLayout(
         section(QStringLiteral("Log"), {row({openLog, clearLog}, {})}, {m_loggingToggle}));
     form->addLayout(
@@ -166,7 +173,8 @@ SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent, HotKeySe
     QWidget* previous = nullptr;
     for (QWidget* control : std::initializer_list<QWidget*>{
              about, choose, m_desktopShortcutButton, m_recordButton, check, m_romanInputToggle,
-             m_fillInToggle, m_loggingToggle, openLog, clearLog, m_startAtLoginToggle}) {
+             m_fillInToggle, m_restoreClipboardToggle, m_loggingToggle, openLog, clearLog,
+             m_startAtLoginToggle}) {
         if (previous != nullptr)
             setTabOrder(previous, control);
         previous = control;
@@ -188,6 +196,8 @@ SettingsView::SettingsView(FolderChooser chooseFolder, QWidget* parent, HotKeySe
             [this](bool on) { m_settings.setSwitchesToRomanInput(on); });
     connect(m_fillInToggle, &QCheckBox::clicked, this,
             [this](bool on) { m_settings.setFillsInFields(on); });
+    connect(m_restoreClipboardToggle, &QCheckBox::clicked, this,
+            [this](bool on) { m_settings.setRestoresClipboard(on); });
     connect(m_loggingToggle, &QCheckBox::clicked, this,
             [this](bool on) { m_settings.setLoggingEnabled(on); });
     connect(m_startAtLoginToggle, &QCheckBox::clicked, this,
@@ -319,6 +329,13 @@ void SettingsView::refresh()
     m_romanInputNote->setText(QString::fromStdString(unavailable));
     m_romanInputNote->setVisible(!unavailable.empty());
     m_fillInToggle->setChecked(m_settings.fillsInFields());
+    // Where the desktop cannot give the clipboard back, the switch stays off
+    // and says why.
+    const std::string noRestore = m_settings.restoreClipboardUnavailableReason();
+    m_restoreClipboardToggle->setChecked(m_settings.restoresClipboard());
+    m_restoreClipboardToggle->setEnabled(noRestore.empty());
+    m_restoreClipboardNote->setText(QString::fromStdString(noRestore));
+    m_restoreClipboardNote->setVisible(!noRestore.empty());
     m_loggingToggle->setChecked(m_settings.loggingEnabled());
 }
 

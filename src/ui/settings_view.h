@@ -20,9 +20,9 @@ class HotKeyService;
 class ShortcutRecorderModel;
 
 // The settings form: prompt folder, shortcut, accessibility status, the Roman
-// input switch, filling in prompts' fields, the log and starting at login.
-// Bound rows follow the stored preferences (the autostart entry for the last
-// one); nothing is written until the user changes a control.
+// input switch, filling in prompts' fields, giving the clipboard back, the log and starting at
+// login. Bound rows follow the stored preferences (the autostart entry for the last one); nothing
+// is written until the user changes a control.
 class SettingsView : public QWidget {
 public:
     // Asks the user for one folder; none when cancelled.
@@ -71,6 +71,9 @@ private:
     // Why the switch does nothing on this desktop; hidden where it works.
     QLabel* m_romanInputNote;
     QCheckBox* m_fillInToggle;
+    QCheckBox* m_restoreClipboardToggle;
+    // Why the clipboard cannot be given back here; hidden where it can.
+    QLabel* m_restoreClipboardNote;
     QCheckBox* m_loggingToggle;
     QCheckBox* m_startAtLoginToggle = nullptr;
     QLabel* m_startAtLoginMessage = nullptr;

@@ -172,6 +172,61 @@ TEST(DesktopSessionTest, AStartWritesNoQtTrayWarning)
     EXPECT_THAT(readFile(errors), testing::Not(testing::HasSubstr("systemTrayWindowChanged")));
 }
 
+// With the setting on, where the compositor offers data-control (sway,
+// KWin), the clipboard wl-copy held comes back once the target read the
+// prompt, in every type wl-copy offered, and another program reads it as it
+// was. Where it does not (mutter), nothing is read or given back, the log
+// says why, and the paste lands as ever.
+TEST(DesktopClipboardTest, TheClipboardIsGivenBackWhereTheDesktopLetsIt)
+{
+    RoadDesktop& desktop = roadDesktop();
+    const std::string& notGivenBack = desktop.quirks().clipboardNotGivenBack;
+    Road road;
+    ASSERT_TRUE(road.started);
+    road.program.writeSettings({"restoreClipboard=true"});
+    const auto target = desktop.window(Toolkit::qt, targetAppId);
+    const auto logHolds = [&](std::string_view start) {
+        const auto lines = road.program.logLines();
+        return std::any_of(lines.begin(), lines.end(),
+                           [start](const std::string& line) { return line.starts_with(start); });
+    };
+    const auto paste = [&] {
+        road.keyboard->type("greeting");
+        road.keyboard->press("Return");
+        EXPECT_TRUE(waitUntil([&] { return target->text() == roadPromptText; }))
+            << "the target holds \"" << target->text() << "\"";
+    };
+    if (!notGivenBack.empty()) {
+        ASSERT_TRUE(road.openPanel(*target)) << desktop.keyboardHolder();
+        EXPECT_TRUE(road.program.waitForLogLine("clipboard not given back: " + notGivenBack))
+            << testing::PrintToString(road.program.logLines());
+        paste();
+        EXPECT_FALSE(logHolds("clipboard read")) << testing::PrintToString(road.program.logLines());
+        return;
+    }
+
+    const std::string copied = "Copied on the desktop,\nGrüße";
+    const auto types = [] {
+        return runCommand({"wl-paste", "--list-types"}).output;
+    };
+    std::string copiedTypes;
+    {
+        ChildProcess clipboardOwner({"wl-copy", "--foreground", copied});
+        ASSERT_TRUE(waitUntil([&] {
+            return runCommand({"wl-paste", "--no-newline"}).output == copied;
+        }));
+        copiedTypes = types();
+        ASSERT_TRUE(road.openPanel(*target)) << desktop.keyboardHolder();
+        ASSERT_TRUE(waitUntil([&] { return logHolds("clipboard read for giving back:"); }))
+            << testing::PrintToString(road.program.logLines());
+        paste();
+    }
+    ASSERT_TRUE(road.program.waitForLogLine("clipboard given back"))
+        << testing::PrintToString(road.program.logLines());
+    EXPECT_EQ(runCommand({"wl-paste", "--no-newline"}).output, copied);
+    EXPECT_EQ(types(), copiedTypes);
+}
+
 TEST(DesktopLayoutTest, ThePanelTypesInTheLatinLayoutAndPutsTheUsersBack)
 {
     RoadDesktop& desktop = roadDesktop();

@@ -72,6 +72,8 @@ private:
         .closedWindowsAreTold = false,
         .windowClassesAreKnown = false,
         .switchesLayouts = false,
+        .clipboardNotGivenBack = "GNOME lets only the program that has the keyboard set the "
+                                 "clipboard: Wordlark cannot give it back after pasting.",
         .ownCases =
             {
                 // Mutter tells no window's app_id: Shift+Insert with the text

@@ -38,6 +38,9 @@ struct RoadQuirks {
     bool windowClassesAreKnown = true;
     // Whether the panel switches to a Latin layout (GNOME offers no way).
     bool switchesLayouts = true;
+    // Why the clipboard is not given back after a paste; empty where the
+    // compositor offers data-control and it is.
+    std::string clipboardNotGivenBack = {};
     // The desktop's own rows of the road table.
     std::vector<RoadCase> ownCases = {};
 };

@@ -18,6 +18,7 @@ FakePlatform::FakePlatform()
       m_installation(PlatformPorts{
           .preferences = &preferences,
           .clipboard = &clipboard,
+          .clipboardSnapshot = &clipboardSnapshot,
           .accessibility = &accessibility,
           .workspace = &workspace,
           .keystroke = &keystroke,

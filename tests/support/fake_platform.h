@@ -19,6 +19,7 @@ public:
 
     InMemoryPreferences preferences;
     FakeClipboard clipboard;
+    FakeClipboardSnapshot clipboardSnapshot{clipboard};
     FakeAccessibility accessibility;
     FakeWorkspace workspace;
     FakeKeystroke keystroke;

@@ -2,6 +2,7 @@
 
 #include "accessibility_port.h"
 #include "clipboard_port.h"
+#include "clipboard_snapshot_port.h"
 #include "file_opener_port.h"
 #include "handler_chain.h"
 #include "hot_key_port.h"
@@ -33,6 +34,7 @@ public:
     void setText(std::string_view text) override
     {
         this->text = std::string(text);
+        ownedByWordlark = true;
         ++writes;
     }
     void setSelectionText(std::string_view text) override { selection = std::string(text); }
@@ -47,8 +49,17 @@ public:
     {
         m_reads.notify({.readerWindow = readerWindow});
     }
+    // Another program puts this text on the clipboard, as the user's copying
+    // does.
+    void copyElsewhere(std::string_view copied)
+    {
+        text = std::string(copied);
+        ownedByWordlark = false;
+    }
 
     std::optional<std::string> text;
+    // Whether what the clipboard holds was put there by Wordlark.
+    bool ownedByWordlark = false;
     std::optional<std::string> selection;
     int writes = 0;
     // As on Wayland.
@@ -56,6 +67,56 @@ public:
 
 private:
     ObserverList<const ClipboardRead&> m_reads;
+};
+
+// Reads and offers the fake clipboard's content in every format: a read
+// waits for answer() (or fail()), as a real owner answers later.
+class FakeClipboardSnapshot final : public ClipboardSnapshotPort {
+public:
+    explicit FakeClipboardSnapshot(FakeClipboard& clipboard) : m_clipboard(clipboard) {}
+
+    Subscription read(Done done) override
+    {
+        ++reads;
+        m_pending = std::make_shared<Done>(std::move(done));
+        return Subscription([weak = std::weak_ptr<Done>(m_pending)] {
+            if (const auto pending = weak.lock())
+                *pending = nullptr;
+        });
+    }
+    void offer(const ClipboardSnapshot& snapshot) override
+    {
+        offered.push_back(snapshot);
+        m_clipboard.ownedByWordlark = true;
+    }
+    bool ownsClipboard() override { return m_clipboard.ownedByWordlark; }
+    std::string unavailableReason() override { return reason; }
+
+    // The owner has answered every format: the read ends with them.
+    void answer(const ClipboardSnapshot& snapshot) { finish(snapshot); }
+    // The owner did not answer in time.
+    void fail() { finish(std::nullopt); }
+    // Whether a read waits for its answer.
+    bool isReading() const { return m_pending && *m_pending; }
+
+    int reads = 0;
+    std::vector<ClipboardSnapshot> offered;
+    // Set as on a desktop where the clipboard cannot be given back.
+    std::string reason;
+
+private:
+    void finish(std::optional<ClipboardSnapshot> snapshot)
+    {
+        const auto pending = std::exchange(m_pending, nullptr);
+        if (!pending || !*pending)
+            return;
+        // Taken out first: the read's end may end its subscription.
+        const Done done = std::exchange(*pending, nullptr);
+        done(std::move(snapshot));
+    }
+
+    FakeClipboard& m_clipboard;
+    std::shared_ptr<Done> m_pending;
 };
 
 class FakeAccessibility final : public AccessibilityPort {

@@ -265,7 +265,8 @@ TEST_F(SettingsTest, TabWalksTheControlsTopToBottom)
             order << widget->objectName();
     EXPECT_EQ(order.join(QLatin1Char(' ')).toStdString(),
               "aboutButton chooseButton recordButton checkButton romanInputToggle fillInToggle "
-              "loggingToggle openLogButton clearLogButton startAtLoginToggle");
+              "restoreClipboardToggle loggingToggle openLogButton clearLogButton "
+              "startAtLoginToggle");
 }
 
 TEST_F(SettingsTest, FirstOpeningShowsTheDefaultsAndWritesNothing)
@@ -277,6 +278,7 @@ TEST_F(SettingsTest, FirstOpeningShowsTheDefaultsAndWritesNothing)
     EXPECT_FALSE(toggle("loggingToggle").isChecked());
     EXPECT_TRUE(toggle("romanInputToggle").isChecked());
     EXPECT_TRUE(toggle("fillInToggle").isChecked());
+    EXPECT_FALSE(toggle("restoreClipboardToggle").isChecked());
     EXPECT_EQ(label("shortcutLabel").text(), QStringLiteral("Super + Alt + P"));
     EXPECT_NE(textColour(label("shortcutLabel")), orange);
     EXPECT_NE(textColour(label("shortcutLabel")), view().palette().color(QPalette::WindowText))
@@ -286,10 +288,11 @@ TEST_F(SettingsTest, FirstOpeningShowsTheDefaultsAndWritesNothing)
     EXPECT_EQ(textColour(label("accessibilityLabel")), green);
     EXPECT_EQ(platform.accessibility.prompts, std::vector<bool>{false});
 
-    for (const auto key : {PreferenceKeys::promptFolderPath, PreferenceKeys::loggingEnabled,
-                           PreferenceKeys::switchToRomanInputSource,
-                           PreferenceKeys::shortcutKeyCode, PreferenceKeys::shortcutModifiers,
-                           PreferenceKeys::shortcutName, PreferenceKeys::fillInFields})
+    for (const auto key :
+         {PreferenceKeys::promptFolderPath, PreferenceKeys::loggingEnabled,
+          PreferenceKeys::switchToRomanInputSource, PreferenceKeys::shortcutKeyCode,
+          PreferenceKeys::shortcutModifiers, PreferenceKeys::shortcutName,
+          PreferenceKeys::fillInFields, PreferenceKeys::restoreClipboard})
         EXPECT_FALSE(platform.preferences.contains(key)) << key;
 }
 
@@ -308,6 +311,32 @@ TEST_F(SettingsTest, TheInputRowSaysWhyTheSwitchCannotWorkHere)
     QLabel& note = child<QLabel>(settings.view(), "romanInputNote");
     EXPECT_TRUE(note.isVisible());
     EXPECT_EQ(note.text().toStdString(), platform.inputSource.reason);
+    QCoreApplication::processEvents();
+    expectEveryControlInside(*settings.window());
+}
+
+// Where the desktop lets no program without the keyboard set the clipboard
+// (GNOME), the switch stays off, cannot be turned on, and says why, even
+// with the setting stored as on.
+TEST_F(SettingsTest, TheClipboardSwitchSaysWhyItCannotWorkHereAndStaysOff)
+{
+    ASSERT_TRUE(test::showAndActivate(window()));
+    toggle("restoreClipboardToggle").click();
+    EXPECT_TRUE(platform.preferences.boolValue(PreferenceKeys::restoreClipboard));
+    EXPECT_TRUE(toggle("restoreClipboardToggle").isChecked());
+    EXPECT_FALSE(label("restoreClipboardNote").isVisible());
+    window().close();
+
+    platform.clipboardSnapshot.reason = "GNOME lets only the program with the keyboard set the "
+                                        "clipboard: Wordlark cannot give it back.";
+    SettingsWindowController settings;
+    ASSERT_TRUE(test::showAndActivate(*settings.window()));
+    auto& clipboardToggle = child<QCheckBox>(settings.view(), "restoreClipboardToggle");
+    EXPECT_FALSE(clipboardToggle.isChecked());
+    EXPECT_FALSE(clipboardToggle.isEnabled());
+    QLabel& note = child<QLabel>(settings.view(), "restoreClipboardNote");
+    EXPECT_TRUE(note.isVisible());
+    EXPECT_EQ(note.text().toStdString(), platform.clipboardSnapshot.reason);
     QCoreApplication::processEvents();
     expectEveryControlInside(*settings.window());
 }
@@ -732,6 +761,7 @@ protected:
     Platform::Installation installation{PlatformPorts{
         .preferences = &platform.preferences,
         .clipboard = &platform.clipboard,
+        .clipboardSnapshot = &platform.clipboardSnapshot,
         .accessibility = &platform.accessibility,
         .workspace = &platform.workspace,
         .keystroke = &platform.keystroke,

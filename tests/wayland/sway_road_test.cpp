@@ -12,6 +12,7 @@
 #include "wait_until.h"
 #include "wayland_test_main.h"
 
+#include <algorithm>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>

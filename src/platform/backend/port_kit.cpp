@@ -16,7 +16,7 @@ PortKit::~PortKit()
 bool PortKit::isComplete() const
 {
     return ports.workspace && ports.keystroke && ports.accessibility && ports.layouts &&
-           ports.hotKey && ports.keyMonitor;
+           ports.hotKey && ports.keyMonitor && ports.clipboardSnapshot;
 }
 
 void PortKit::missing(const char* type)

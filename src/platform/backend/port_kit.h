@@ -12,6 +12,7 @@
 namespace wordlark {
 
 class AccessibilityPort;
+class ClipboardSnapshotPort;
 class HotKeyPort;
 class InputSourcePort;
 class KeyMonitorPort;
@@ -82,6 +83,7 @@ public:
         InputSourcePort* layouts = nullptr;
         HotKeyPort* hotKey = nullptr;
         KeyMonitorPort* keyMonitor = nullptr;
+        ClipboardSnapshotPort* clipboardSnapshot = nullptr;
     };
     Ports ports;
     // The window of the program reading the clipboard now, where the display

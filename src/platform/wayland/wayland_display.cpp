@@ -3,6 +3,7 @@
 #include "fake-input-client-protocol.h"
 #include "log_categories.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
+#include "wlr-data-control-unstable-v1-client-protocol.h"
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 
 #include <algorithm>
@@ -18,6 +19,7 @@ namespace {
 constexpr std::uint32_t seatVersion = 1;
 constexpr std::uint32_t toplevelManagerVersion = 3;
 constexpr std::uint32_t virtualKeyboardManagerVersion = 1;
+constexpr std::uint32_t dataControlManagerVersion = 1;
 // Version 4 added keyboard keys.
 constexpr std::uint32_t fakeInputVersion = 4;
 
@@ -51,6 +53,12 @@ void WaylandDisplay::VirtualKeyboardManagerDeleter::operator()(
     zwp_virtual_keyboard_manager_v1* manager) const
 {
     zwp_virtual_keyboard_manager_v1_destroy(manager);
+}
+
+void WaylandDisplay::DataControlManagerDeleter::operator()(
+    zwlr_data_control_manager_v1* manager) const
+{
+    zwlr_data_control_manager_v1_destroy(manager);
 }
 
 void WaylandDisplay::FakeInputDeleter::operator()(org_kde_kwin_fake_input* fakeInput) const
@@ -110,6 +118,9 @@ void WaylandDisplay::bindGlobal(wl_registry* registry, std::uint32_t name,
              !m_virtualKeyboardManager)
         m_virtualKeyboardManager.reset(static_cast<zwp_virtual_keyboard_manager_v1*>(
             bind(&zwp_virtual_keyboard_manager_v1_interface, virtualKeyboardManagerVersion)));
+    else if (interface == zwlr_data_control_manager_v1_interface.name && !m_dataControlManager)
+        m_dataControlManager.reset(static_cast<zwlr_data_control_manager_v1*>(
+            bind(&zwlr_data_control_manager_v1_interface, dataControlManagerVersion)));
     else if (interface == org_kde_kwin_fake_input_interface.name && !m_fakeInput &&
              version >= fakeInputVersion)
         m_fakeInput.reset(static_cast<org_kde_kwin_fake_input*>(

@@ -10,6 +10,7 @@
 struct wl_display;
 struct wl_registry;
 struct wl_seat;
+struct zwlr_data_control_manager_v1;
 struct zwlr_foreign_toplevel_manager_v1;
 struct zwp_virtual_keyboard_manager_v1;
 struct org_kde_kwin_fake_input;
@@ -41,6 +42,9 @@ public:
     {
         return m_virtualKeyboardManager.get();
     }
+
+    // The clipboard for a program without the keyboard (sway, KWin).
+    zwlr_data_control_manager_v1* dataControlManager() const { return m_dataControlManager.get(); }
 
     // KWin offers fake input only to programs that an installed launcher
     // entry names and grants it (X-KDE-Wayland-Interfaces).
@@ -79,6 +83,9 @@ private:
     struct VirtualKeyboardManagerDeleter {
         void operator()(zwp_virtual_keyboard_manager_v1* manager) const;
     };
+    struct DataControlManagerDeleter {
+        void operator()(zwlr_data_control_manager_v1* manager) const;
+    };
     struct FakeInputDeleter {
         void operator()(org_kde_kwin_fake_input* fakeInput) const;
     };
@@ -90,6 +97,7 @@ private:
     std::unique_ptr<zwlr_foreign_toplevel_manager_v1, ToplevelManagerDeleter> m_toplevelManager;
     std::unique_ptr<zwp_virtual_keyboard_manager_v1, VirtualKeyboardManagerDeleter>
         m_virtualKeyboardManager;
+    std::unique_ptr<zwlr_data_control_manager_v1, DataControlManagerDeleter> m_dataControlManager;
     std::unique_ptr<org_kde_kwin_fake_input, FakeInputDeleter> m_fakeInput;
     std::unique_ptr<QSocketNotifier> m_notifier;
     WaylandGlobals m_globals;

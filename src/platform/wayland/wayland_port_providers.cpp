@@ -1,8 +1,10 @@
 #include "wayland_port_providers.h"
 
+#include "data_control_clipboard.h"
 #include "desktop_probe.h"
 #include "port_kit.h"
 #include "port_provider.h"
+#include "unavailable_clipboard_snapshot.h"
 #include "wayland_accessibility.h"
 #include "wayland_display.h"
 #include "wayland_keystroke.h"
@@ -51,6 +53,14 @@ const PortProvider& foreignToplevelWindows()
             },
     };
     return provider;
+}
+
+ClipboardSnapshotPort& clipboardSnapshot(PortKit& kit, std::string unavailableReason)
+{
+    WaylandDisplay& display = kit.get<WaylandDisplay>();
+    if (display.dataControlManager() != nullptr && display.seat() != nullptr)
+        return kit.make<DataControlClipboard>(display);
+    return kit.make<UnavailableClipboardSnapshot>(std::move(unavailableReason));
 }
 
 } // namespace wordlark::wayland

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <string>
+
 namespace wordlark {
+class ClipboardSnapshotPort;
+class PortKit;
 struct PortProvider;
-}
+} // namespace wordlark
 
 namespace wordlark::wayland {
 
@@ -13,5 +17,9 @@ const PortProvider& virtualKeyboardKeys();
 // Other programs' windows through wlr foreign-toplevel management, where the
 // compositor offers it (WaylandWorkspace).
 const PortProvider& foreignToplevelWindows();
+// The clipboard given back through wlr data-control where the compositor
+// offers it (DataControlClipboard); elsewhere not at all, for the reason
+// given.
+ClipboardSnapshotPort& clipboardSnapshot(PortKit& kit, std::string unavailableReason);
 
 } // namespace wordlark::wayland

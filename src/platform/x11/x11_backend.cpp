@@ -3,6 +3,7 @@
 #include "desktop_backend.h"
 #include "port_kit.h"
 #include "x11_accessibility.h"
+#include "x11_clipboard_snapshot.h"
 #include "x11_display.h"
 #include "x11_hot_key.h"
 #include "x11_input_source.h"
@@ -40,6 +41,7 @@ public:
         kit.ports.layouts = &kit.make<X11InputSource>(display);
         kit.ports.hotKey = &kit.make<X11HotKey>(display);
         kit.ports.keyMonitor = &kit.make<X11KeyMonitor>(display);
+        kit.ports.clipboardSnapshot = &kit.make<X11ClipboardSnapshot>(display);
         return true;
     }
 };

@@ -14,6 +14,7 @@
 #include "remote_desktop_keystroke.h"
 #include "unavailable_input_source.h"
 #include "wayland_key_monitor.h"
+#include "wayland_port_providers.h"
 
 #include <QDBusConnection>
 
@@ -75,6 +76,9 @@ public:
         auto& portalFirst = kit.make<wayland::FallbackHotKey>(portalHotKey, customShortcut);
         kit.ports.hotKey = &kit.make<GnomeShellHotKey>(bus, portalFirst, customShortcut);
         kit.ports.keyMonitor = &kit.make<wayland::WaylandKeyMonitor>();
+        kit.ports.clipboardSnapshot = &wayland::clipboardSnapshot(
+            kit, "GNOME lets only the program that has the keyboard set the clipboard: Wordlark "
+                 "cannot give it back after pasting.");
         return true;
     }
 };

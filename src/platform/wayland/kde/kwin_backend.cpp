@@ -10,8 +10,10 @@
 #include "kwin_workspace.h"
 #include "port_kit.h"
 #include "port_provider.h"
+#include "unavailable_clipboard_snapshot.h"
 #include "wayland_display.h"
 #include "wayland_key_monitor.h"
+#include "wayland_port_providers.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -85,6 +87,7 @@ public:
         kit.ports.layouts = &kit.make<KdeLayoutsInputSource>(kdeLayouts(kit));
         kit.ports.hotKey = &kit.make<GlobalShortcutsHotKey>(QDBusConnection::sessionBus());
         kit.ports.keyMonitor = &kit.make<WaylandKeyMonitor>();
+        kit.ports.clipboardSnapshot = &clipboardSnapshot(kit, keyboardOnlyClipboardReason);
         return true;
     }
 };

@@ -6,6 +6,7 @@
 #include "port_kit.h"
 #include "sway_input_source.h"
 #include "sway_ipc.h"
+#include "unavailable_clipboard_snapshot.h"
 #include "unavailable_input_source.h"
 #include "wayland_key_monitor.h"
 #include "wayland_port_providers.h"
@@ -45,6 +46,7 @@ public:
                 "the one in use.");
         kit.ports.hotKey = &kit.make<CompositorHotKey>();
         kit.ports.keyMonitor = &kit.make<WaylandKeyMonitor>();
+        kit.ports.clipboardSnapshot = &clipboardSnapshot(kit, keyboardOnlyClipboardReason);
         return true;
     }
 };
