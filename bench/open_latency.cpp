@@ -50,6 +50,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -472,10 +473,18 @@ int main(int argc, char** argv)
         for (const auto toolkit :
              {test::WaylandTargetWindow::Toolkit::qt,
               test::WaylandTargetWindow::Toolkit::qtAccessible,
-              test::WaylandTargetWindow::Toolkit::gtk, test::WaylandTargetWindow::Toolkit::gtk4})
-            results.emplace_back(std::string("mutter (headless, native Wayland), ") +
-                                     test::toolkitName(toolkit) + " target",
-                                 onMutter(runs, toolkit));
+              test::WaylandTargetWindow::Toolkit::gtk, test::WaylandTargetWindow::Toolkit::gtk4}) {
+            const std::string name = std::string("mutter (headless, native Wayland), ") +
+                                     test::toolkitName(toolkit) + " target";
+            // A target that cannot start (GTK 4's introspection data missing,
+            // say) fails its own road; the other targets are still measured.
+            try {
+                results.emplace_back(name, onMutter(runs, toolkit));
+            } catch (const std::exception& error) {
+                std::fprintf(stderr, "%s not measured: %s\n", name.c_str(), error.what());
+                results.emplace_back(name, failed(runs));
+            }
+        }
     if (runsOn("kwin")) {
         const auto [kwin, kwinShortcut] = onKwin(runs);
         results.emplace_back("KWin (headless, native Wayland)", kwin);
