@@ -38,14 +38,7 @@ struct KdeLayoutsInputSourceTraits {
         bool switched = false;
         const Subscription waiting = layouts.whenSwitched([&] { switched = true; });
         EXPECT_TRUE(spinUntil([&] { return switched; }));
-        switch (testKwin().activeLayout().value_or(99)) {
-        case 0:
-            return latin;
-        case 1:
-            return other;
-        default:
-            return std::nullopt;
-        }
+        return sourceOfLayout(testKwin().activeLayout(), latin, other);
     }
     // Indexes out of range or of the other layout, names of no layout.
     static std::vector<std::string> strayIds()

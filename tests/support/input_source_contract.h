@@ -33,6 +33,7 @@
 #include "input_source_service.h"
 #include "platform.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
@@ -48,6 +49,19 @@ inline InputSourcePort::Sources readSourcesOf(InputSourcePort& port)
         port.readSources([&](const InputSourcePort::Sources& sources) { answer = sources; });
     EXPECT_TRUE(spinUntil([&] { return answer.has_value(); })) << "the sources never came";
     return answer.value_or(InputSourcePort::Sources{});
+}
+
+// The source a compositor's layout index names, where the latin source is
+// its layout 0 and the other its layout 1; none for another index or none.
+inline std::optional<InputSourcePort::SourceId>
+sourceOfLayout(std::optional<std::uint32_t> layout, const InputSourcePort::SourceId& latin,
+               const InputSourcePort::SourceId& other)
+{
+    if (layout == 0u)
+        return latin;
+    if (layout == 1u)
+        return other;
+    return std::nullopt;
 }
 
 // The ids of the enabled sources, for comparing and printing.

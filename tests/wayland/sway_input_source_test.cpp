@@ -39,14 +39,7 @@ struct SwayInputSourceTraits {
     InputSourcePort& port() { return sources; }
     std::optional<InputSourcePort::SourceId> keyboardSource()
     {
-        switch (testSway().activeLayout().value_or(99)) {
-        case 0:
-            return latin;
-        case 1:
-            return other;
-        default:
-            return std::nullopt;
-        }
+        return sourceOfLayout(testSway().activeLayout(), latin, other);
     }
     // Indexes out of range or of the other layout, names of no layout.
     static std::vector<std::string> strayIds()
