@@ -115,6 +115,20 @@ CommandPanelController& AppController::commandPanel()
 
 void AppController::showCommandPanel()
 {
+    // A second press while the first waits is the same show.
+    if (m_pendingShow)
+        return;
+    const std::weak_ptr<AppController> weakSelf = weak_from_this();
+    m_pendingShow = Platform::workspace().whenReady([weakSelf] {
+        if (const auto self = weakSelf.lock()) {
+            self->m_pendingShow.reset();
+            self->showReadyCommandPanel();
+        }
+    });
+}
+
+void AppController::showReadyCommandPanel()
+{
     AppLogger::shared().log("show command panel");
     // Without a window manager nothing reports activations: the target is
     // whatever holds the keyboard now.

@@ -39,6 +39,8 @@ public:
     // Logs the launch, takes the window in front as the first target, follows
     // activations and shortcut changes, and registers the stored shortcut.
     void applicationDidFinishLaunching();
+    // Shown once the workspace is ready: a panel shown while it still starts
+    // would know no target and might stay behind the window in front.
     void showCommandPanel();
     void showSettings();
 
@@ -79,6 +81,7 @@ private:
     void registerStoredShortcut();
     void updateTargetApplication(const std::optional<TargetApplication>& application);
     CommandPanelController& commandPanel();
+    void showReadyCommandPanel();
     // The window a command of the command line pastes into: the one in front
     // when it runs, or, where that is one of Wordlark's own, the one before.
     std::optional<TargetApplication> commandTarget();
@@ -94,6 +97,8 @@ private:
     Subscription m_activationObserver;
     Subscription m_shortcutObserver;
     Subscription m_preferenceObserver;
+    // A show waiting for the workspace.
+    Subscription m_pendingShow;
 };
 
 } // namespace wordlark

@@ -25,6 +25,15 @@ public:
     virtual bool activate(const TargetApplication& target) = 0;
     // Told on the main thread once for every application that becomes active.
     virtual ObserverList<const TargetApplication&>& activations() = 0;
+    // Calls back on the main thread once the workspace knows the window in
+    // front and brings Wordlark's windows forward as they appear; nothing
+    // once the subscription has ended. Where that holds from the start, the
+    // call back comes inside the call.
+    [[nodiscard]] virtual Subscription whenReady(std::function<void()> done)
+    {
+        done();
+        return {};
+    }
     // Whether activations are reported as they happen. Without, the
     // application in front has to be asked for when it matters.
     virtual bool reportsActivations() = 0;

@@ -143,6 +143,39 @@ TEST_F(AppControllerTest, WithoutActivationReportsTheWindowHoldingTheKeyboardAtS
     EXPECT_EQ(panelTarget(), browser);
 }
 
+// A desktop that tells the window in front only a moment after start (KWin
+// runs Wordlark's script late): a panel shown before would know no target.
+TEST_F(AppControllerTest, APressBeforeTheWorkspaceIsReadyShowsThePanelOnceItIs)
+{
+    platform.workspace.ready = false;
+    const auto controller = launch();
+    controller->showCommandPanel();
+    controller->showCommandPanel();
+    EXPECT_EQ(panelModel, nullptr);
+    EXPECT_EQ(std::ranges::count(platform.logLines(), "show command panel"), 0);
+
+    platform.workspace.becomeReady(editor);
+    EXPECT_EQ(panelTarget(), editor);
+    EXPECT_EQ(journal, (Lines{"centre", "front", "select us"})) << "shown once";
+
+    // Ready, a press shows at once.
+    controller->showCommandPanel();
+    EXPECT_EQ(std::ranges::count(platform.logLines(), "show command panel"), 2);
+
+    // A controller gone before the workspace is ready shows nothing.
+    platform.workspace.ready = false;
+    std::weak_ptr<AppController> gone;
+    {
+        const auto early = launch();
+        early->showCommandPanel();
+        gone = early;
+    }
+    panelModel = nullptr;
+    platform.workspace.becomeReady(browser);
+    EXPECT_TRUE(gone.expired());
+    EXPECT_EQ(panelModel, nullptr);
+}
+
 TEST_F(AppControllerTest, ShowStartsAfreshThenPlacesThenSwitchesAndDismissalRestoresThenHides)
 {
     platform.workspace.frontmost = editor;

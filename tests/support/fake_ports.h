@@ -178,6 +178,22 @@ public:
         if (const auto pending = std::exchange(m_catchUp, nullptr); pending && *pending)
             (*pending)();
     }
+    Subscription whenReady(std::function<void()> done) override
+    {
+        if (ready) {
+            done();
+            return {};
+        }
+        return m_readiness.add(std::move(done));
+    }
+    // The desktop has told the window in front, in a report of its own first.
+    void becomeReady(const std::optional<TargetApplication>& front)
+    {
+        if (front)
+            reportActivation(*front);
+        ready = true;
+        m_readiness.notify();
+    }
 
     // What the desktop does when an application comes to the front.
     void reportActivation(const TargetApplication& application)
@@ -197,6 +213,8 @@ public:
     bool classesTold = true;
     // False: the target catches up only when catchUp() says so.
     bool catchUpAtOnce = true;
+    // False while the desktop has not yet told the window in front.
+    bool ready = true;
     // Reports the activation from inside activate(), as X11 does without a
     // window manager.
     bool reportInsideActivate = false;
@@ -205,6 +223,7 @@ public:
 private:
     ObserverList<const TargetApplication&> m_activations;
     std::shared_ptr<std::function<void()>> m_catchUp;
+    ObserverList<> m_readiness;
 };
 
 class FakeKeystroke final : public KeystrokePort {

@@ -49,6 +49,7 @@ constexpr const char* reportingScript = R"((function () {
     const active = workspace.activeWindow || workspace.activeClient;
     if (active)
         call("activated", active, true);
+    callDBus("%1", "%2", "%3", "ready");
 })();
 )";
 
@@ -98,25 +99,53 @@ KwinWorkspace::KwinWorkspace(QDBusConnection bus) : m_bus(std::move(bus)), m_scr
     m_fallback.setSingleShot(true);
     m_fallback.setInterval(fallbackDelay);
     connect(&m_fallback, &QTimer::timeout, this, &KwinWorkspace::sendPendingActivation);
+    m_readyBound.setSingleShot(true);
+    m_readyBound.setInterval(readyBound);
+    connect(&m_readyBound, &QTimer::timeout, this, [this] {
+        logFailure(lcKde, "KWin script loaded but not run");
+        becomeReady();
+    });
     if (m_kwinOwner.isEmpty() ||
         !m_bus.registerObject(objectPath, this, QDBusConnection::ExportScriptableSlots))
         return;
-    // Nothing is reported until KWin runs the script.
+    // Nothing is reported until KWin runs the script, which KWin does a
+    // moment after it has answered the call that starts it.
+    m_ready = false;
     m_scripting.load(reportingScriptName,
                      (QString::fromLatin1(activateFunction) + QString::fromLatin1(reportingScript))
                          .arg(m_bus.baseService(), objectPath, QString::fromLatin1(interfaceName()),
                               QString::number(QCoreApplication::applicationPid())),
                      [this](const std::optional<QString>& failure) {
-                         if (failure)
-                             logFailure(lcKde, "KWin script not loaded: " + failure->toStdString());
-                         else
-                             m_reporting = true;
+                         if (!failure) {
+                             m_readyBound.start();
+                             return;
+                         }
+                         logFailure(lcKde, "KWin script not loaded: " + failure->toStdString());
+                         becomeReady();
                      });
 }
 
 KwinWorkspace::~KwinWorkspace()
 {
     m_bus.unregisterObject(objectPath);
+}
+
+Subscription KwinWorkspace::whenReady(std::function<void()> done)
+{
+    if (m_ready) {
+        done();
+        return {};
+    }
+    return m_readiness.add(std::move(done));
+}
+
+void KwinWorkspace::becomeReady()
+{
+    if (m_ready)
+        return;
+    m_ready = true;
+    m_readyBound.stop();
+    m_readiness.notify();
 }
 
 std::optional<TargetApplication> KwinWorkspace::frontmostApplication()
@@ -209,6 +238,14 @@ void KwinWorkspace::activated(const QString& kwinId, const QString& windowClass,
     }
     const TargetApplication application = window.application;
     m_activations.notify(application);
+}
+
+void KwinWorkspace::ready()
+{
+    if (!calledByKwin())
+        return;
+    m_reporting = true;
+    becomeReady();
 }
 
 void KwinWorkspace::removed(const QString& kwinId)

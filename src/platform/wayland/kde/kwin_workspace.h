@@ -37,8 +37,10 @@ public:
     bool isOpen(const TargetApplication& target) override;
     bool activate(const TargetApplication& target) override;
     ObserverList<const TargetApplication&>& activations() override { return m_activations; }
-    // Whether the reporting script runs in KWin: from KWin's answer to
-    // loading it, a moment after start.
+    // Once the reporting script has told the window in front, or could not
+    // be run.
+    Subscription whenReady(std::function<void()> done) override;
+    // Whether the reporting script runs in KWin, from its first call on.
     bool reportsActivations() override { return m_reporting; }
     bool holdsKeyboard(std::uint64_t windowId) override;
 
@@ -48,6 +50,8 @@ public slots:
     Q_SCRIPTABLE void activated(const QString& kwinId, const QString& windowClass,
                                 const QString& processId);
     Q_SCRIPTABLE void removed(const QString& kwinId);
+    // The script's last call as it starts, after the window in front.
+    Q_SCRIPTABLE void ready();
 
 private:
     struct Window {
@@ -58,6 +62,7 @@ private:
     // The interface the reporting script calls, as Qt exports it.
     const char* interfaceName() const;
     bool calledByKwin() const;
+    void becomeReady();
     void runPendingActivation();
     void sendPendingActivation();
     const QString* kwinIdOf(std::uint64_t windowId) const;
@@ -66,6 +71,13 @@ private:
     KwinScripting m_scripting;
     QString m_kwinOwner;
     bool m_reporting = false;
+    // Without KWin's script there is nothing to wait for.
+    bool m_ready = true;
+    ObserverList<> m_readiness;
+    // Ends the wait for a script KWin loaded but never ran; KWin runs it
+    // within milliseconds of loading it.
+    QTimer m_readyBound;
+    static constexpr std::chrono::milliseconds readyBound{1000};
     // By KWin's id.
     std::map<QString, Window> m_windows;
     std::uint64_t m_nextId = firstForeignWindowId;
