@@ -186,6 +186,13 @@ while True:
     save()
 )py";
 
+// Whether the target writes its focus changes into its events file.
+bool logsFocus(WaylandTargetWindow::Toolkit toolkit)
+{
+    using Toolkit = WaylandTargetWindow::Toolkit;
+    return toolkit != Toolkit::alacritty && toolkit != Toolkit::foot;
+}
+
 } // namespace
 
 WaylandTargetWindow::WaylandTargetWindow(TestCompositor& compositor, Toolkit toolkit,
@@ -197,6 +204,13 @@ WaylandTargetWindow::WaylandTargetWindow(TestCompositor& compositor, Toolkit too
         throw std::runtime_error(std::string("the ") + toolkitName(toolkit) + " target " + m_appId +
                                  " did not get the focus; " + compositor.focusedAppId() +
                                  " has it");
+    // The compositor tells before the program has handled its first
+    // activation, and Qt 6.4 asks to be activated while it does: a panel
+    // opened in between lost the keyboard to that request (KDE road test,
+    // WAYLAND_DEBUG, about 1 run in 10).
+    if (logsFocus(toolkit) && !waitForKeyboard())
+        throw std::runtime_error(std::string("the ") + toolkitName(toolkit) + " target " + m_appId +
+                                 " was told of no keyboard");
 }
 
 WaylandTargetWindow::WaylandTargetWindow(MutterSession&, Toolkit toolkit, std::string appId)
