@@ -6,7 +6,8 @@
 //           reports nothing: the target says it lost the keyboard); on X11
 //           under openbox and under sway also from the start of the command
 //           `wordlark --open` (spawned as a compositor's binding runs it)
-//           until then; under KWin also from the shortcut pressed until then,
+//           until then, beside the floor under that: `wordlark --version`
+//           from its start until it ended; under KWin also from the shortcut pressed until then,
 //           through KWin's global shortcuts, the desktop portal and its
 //           Activated signal;
 //   Return  from the Return key (XTEST on X11, a virtual keyboard under sway,
@@ -54,6 +55,8 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <string>
 #include <sys/socket.h>
@@ -62,6 +65,7 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+#include <wayland-client.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -126,14 +130,24 @@ public:
     OpenCommand(const OpenCommand&) = delete;
     OpenCommand& operator=(const OpenCommand&) = delete;
 
-    bool run()
+    bool run(const char* option = "--open")
     {
         reap();
         const std::string program = test::WordlarkProgram::path();
-        char* const arguments[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--open"),
+        char* const arguments[] = {const_cast<char*>(program.c_str()), const_cast<char*>(option),
                                    nullptr};
-        return ::posix_spawn(&m_pid, program.c_str(), nullptr, nullptr, arguments, environ) == 0;
+        // What it prints goes nowhere, as from a compositor's binding.
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        const bool spawned =
+            ::posix_spawn(&m_pid, program.c_str(), &actions, nullptr, arguments, environ) == 0;
+        ::posix_spawn_file_actions_destroy(&actions);
+        return spawned;
     }
+
+    // Until the command has ended.
+    void finish() { reap(); }
 
 private:
     void reap()
@@ -145,6 +159,22 @@ private:
 
     pid_t m_pid = 0;
 };
+
+// Dispatches what the compositor sends within the bound, asleep until it
+// does.
+void awaitEvents(wl_display* display, std::chrono::milliseconds bound)
+{
+    while (::wl_display_prepare_read(display) != 0)
+        ::wl_display_dispatch_pending(display);
+    ::wl_display_flush(display);
+    pollfd readable{.fd = ::wl_display_get_fd(display), .events = POLLIN, .revents = 0};
+    if (::poll(&readable, 1, static_cast<int>(bound.count())) <= 0) {
+        ::wl_display_cancel_read(display);
+        return;
+    }
+    ::wl_display_read_events(display);
+    ::wl_display_dispatch_pending(display);
+}
 
 // One desktop's way of driving the road.
 struct Road {
@@ -208,6 +238,26 @@ Figures measure(test::WordlarkProgram& wordlark, const Road& road, std::size_t r
             figures.paste.push_back(static_cast<double>(*changed - nanoseconds(returned)) / 1e6);
         }
         waitFor(road.targetHoldsKeyboard);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    return figures;
+}
+
+// The floor under a command's figure: `wordlark --version` started and
+// ended, which a command that reaches the running Wordlark cannot undercut.
+Figures commandStart(std::size_t runs)
+{
+    Figures figures;
+    OpenCommand command;
+    for (std::size_t run = 0; run < warmUps + runs; ++run) {
+        const auto started = Clock::now();
+        if (!command.run("--version")) {
+            ++figures.failures;
+            continue;
+        }
+        command.finish();
+        if (run >= warmUps)
+            figures.open.push_back(milliseconds(Clock::now() - started));
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
     }
     return figures;
@@ -320,8 +370,11 @@ std::pair<Figures, Figures> onSway(std::size_t runs)
     if (!display || !display->toplevelManager())
         return {failed(runs), failed(runs)};
     wayland::WaylandWorkspace workspace(*display);
+    // Told by the compositor's events as they come: a round trip asked every
+    // 200 µs kept sway and this process busy on the cores a command's start
+    // needs.
     const auto activeIs = [&](const std::string& appId) {
-        display->roundtrip();
+        awaitEvents(display->display(), std::chrono::milliseconds(1));
         const auto front = workspace.frontmostApplication();
         return front && front->windowClass == appId;
     };
@@ -427,7 +480,8 @@ void print(const std::string& desktop, const Figures& figures)
 {
     std::printf("%s, %zu failed:\n", desktop.c_str(), figures.failures);
     print("open", figures.open);
-    print("Return", figures.paste);
+    if (!figures.paste.empty())
+        print("Return", figures.paste);
 }
 
 } // namespace
@@ -469,6 +523,9 @@ int main(int argc, char** argv)
         results.emplace_back("sway (headless, native Wayland)", sway);
         results.emplace_back("sway, opened by `wordlark --open`", swayCommand);
     }
+    if (runsOn("x11") || runsOn("sway"))
+        results.emplace_back("a command's start alone (`wordlark --version` until it ended)",
+                             commandStart(runs));
     if (runsOn("mutter"))
         for (const auto toolkit :
              {test::WaylandTargetWindow::Toolkit::qt,
