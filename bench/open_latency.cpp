@@ -52,10 +52,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
