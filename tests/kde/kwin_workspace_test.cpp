@@ -1,7 +1,7 @@
 // The windows as KWin reports them to Wordlark's script, against a real
 // headless KWin: the workspace contract (which one is active, activation of
-// another, closed windows), reports from anyone but KWin ignored, and a
-// script KWin does not load.
+// another, closed windows), reports from anyone but KWin ignored, a script
+// loaded again at once, and a script KWin does not load.
 
 #include "event_loop.h"
 #include "fake_platform.h"
@@ -94,6 +94,25 @@ TEST(KwinWorkspaceTest, IgnoresReportsFromOtherPrograms)
     ASSERT_EQ(answer.exitCode, 0) << answer.output;
     spinFor(std::chrono::milliseconds(50));
     EXPECT_EQ(frontmostClass(workspace), "wordlark.real");
+}
+
+// KWin deletes an unloaded script only later and refuses its name until
+// then: a workspace made as the one before it goes, as when Wordlark starts
+// again at once, still gets its script run, and says when it has. KWin is
+// stopped meanwhile, so that it reads every call at once, as a busy KWin does.
+TEST(KwinWorkspaceTest, AWorkspaceMadeAsTheOneBeforeGoesGetsItsScriptRun)
+{
+    auto before = std::make_unique<KwinWorkspace>(QDBusConnection::sessionBus());
+    ASSERT_TRUE(spinUntil([&] { return before->reportsActivations(); }));
+    testKwin().setFrozen(true);
+    before.reset();
+    KwinWorkspace workspace(QDBusConnection::sessionBus());
+    bool ready = false;
+    const Subscription waiting = workspace.whenReady([&] { ready = true; });
+    spinFor(std::chrono::milliseconds(100));
+    testKwin().setFrozen(false);
+    EXPECT_TRUE(spinUntil([&] { return ready; }));
+    EXPECT_TRUE(workspace.reportsActivations());
 }
 
 // The script is loaded without waiting: a KWin that does not answer leaves

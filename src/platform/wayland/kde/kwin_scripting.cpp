@@ -60,15 +60,17 @@ void KwinScripting::load(const QString& name, const QString& source,
         done(QStringLiteral("no session bus"));
         return;
     }
-    // KWin handles the calls in order: the older script goes before the new
-    // one is loaded under its name, and start runs it.
-    m_bus.send(scriptingCall("unloadScript", {name}));
     // Unloaded at the end even when KWin has not answered: a hung KWin may
     // load it yet.
     if (!m_loaded.contains(name))
         m_loaded.append(name);
-    ask(scriptingCall("loadScript", {file, name}),
-        [this, done = std::move(done)](const QDBusMessage& loaded) {
+    // KWin refuses a name it still holds, and lets an older script under it
+    // go only after answering the call that unloads it (it deletes the
+    // script later): sent at once, the load was refused now and then, and
+    // the script that reports windows never ran.
+    ask(scriptingCall("unloadScript", {name}), [this, file, name,
+                                                done = std::move(done)](const QDBusMessage&) {
+        ask(scriptingCall("loadScript", {file, name}), [this, done](const QDBusMessage& loaded) {
             if (loaded.type() != QDBusMessage::ReplyMessage) {
                 done(QString::fromStdString(describe(QDBusError(loaded))));
                 return;
@@ -85,20 +87,7 @@ void KwinScripting::load(const QString& name, const QString& source,
                     done(std::nullopt);
             });
         });
-}
-
-void KwinScripting::runWithoutWaiting(const QString& name, const QString& source)
-{
-    const QString file = writeScript(name, source);
-    if (file.isEmpty() || !m_bus.isConnected())
-        return;
-    // KWin handles the calls in order: the older script goes before the new
-    // one is loaded under its name, and start runs it.
-    m_bus.send(scriptingCall("unloadScript", {name}));
-    m_bus.send(scriptingCall("loadScript", {file, name}));
-    m_bus.send(scriptingCall("start", {}));
-    if (!m_loaded.contains(name))
-        m_loaded.append(name);
+    });
 }
 
 void KwinScripting::ask(const QDBusMessage& call, std::function<void(const QDBusMessage&)> handler)

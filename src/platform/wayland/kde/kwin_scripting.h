@@ -22,13 +22,12 @@ public:
     KwinScripting(const KwinScripting&) = delete;
     KwinScripting& operator=(const KwinScripting&) = delete;
 
-    // Loads and starts a script without waiting, and calls back on the main
-    // thread with none once KWin runs it, or with why it does not (the name
-    // of a D-Bus error, or KWin's refusal); nothing once this object is gone.
+    // Loads and starts a script without waiting, in place of an older one
+    // under the name, and calls back on the main thread with none once KWin
+    // runs it, or with why it does not (the name of a D-Bus error, or KWin's
+    // refusal); nothing once this object is gone.
     void load(const QString& name, const QString& source,
               std::function<void(const std::optional<QString>& failure)> done);
-    // The same without waiting, for a short script run again and again.
-    void runWithoutWaiting(const QString& name, const QString& source);
 
 private:
     // The file with the script's source; empty when it could not be written.

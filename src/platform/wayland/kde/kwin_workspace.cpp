@@ -206,9 +206,14 @@ void KwinWorkspace::sendPendingActivation()
 {
     if (m_pendingActivation.isEmpty())
         return;
-    m_scripting.runWithoutWaiting(activatingScriptName, (QString::fromLatin1(activateFunction) +
-                                                         QString::fromLatin1(activatingScript))
-                                                            .arg(m_pendingActivation));
+    m_scripting.load(activatingScriptName,
+                     (QString::fromLatin1(activateFunction) + QString::fromLatin1(activatingScript))
+                         .arg(m_pendingActivation),
+                     [](const std::optional<QString>& failure) {
+                         if (failure)
+                             logFailure(lcKde, "KWin activation script not run: " +
+                                                   failure->toStdString());
+                     });
     m_pendingActivation.clear();
 }
 
