@@ -123,16 +123,17 @@ TEST(KwinWorkspaceTest, AScriptKwinDoesNotLoadIsLogged)
     platform.enableLogging();
     const Platform::Installation logging{PlatformPorts{.preferences = &platform.preferences}};
     testKwin().setFrozen(true);
-    const auto start = std::chrono::steady_clock::now();
-    KwinWorkspace workspace(QDBusConnection::sessionBus());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
     // With the D-Bus error's name, then its message.
     const std::string failure = "KWin script not loaded: org.freedesktop.DBus.Error.NoReply: ";
-    const bool logged = spinUntil([&] {
+    const auto failureLogged = [&] {
         const auto lines = platform.logLines();
         return std::any_of(lines.begin(), lines.end(),
                            [&](const std::string& line) { return line.starts_with(failure); });
-    });
+    };
+    KwinWorkspace workspace(QDBusConnection::sessionBus());
+    // A call that waited for KWin's answer would have given up inside.
+    EXPECT_FALSE(failureLogged()) << "the script's loading waited for KWin";
+    const bool logged = spinUntil(failureLogged);
     testKwin().setFrozen(false);
     EXPECT_TRUE(logged) << testing::PrintToString(platform.logLines());
     EXPECT_FALSE(workspace.reportsActivations());

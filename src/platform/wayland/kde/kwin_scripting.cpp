@@ -35,6 +35,14 @@ QString folderTemplate()
     return runtime + "/wordlark-kwin-XXXXXX";
 }
 
+// Why a call failed: the D-Bus error's name and message; none for a reply.
+std::optional<QString> callFailure(const QDBusMessage& answer)
+{
+    if (answer.type() == QDBusMessage::ReplyMessage)
+        return std::nullopt;
+    return QString::fromStdString(describe(QDBusError(answer)));
+}
+
 } // namespace
 
 KwinScripting::KwinScripting(QDBusConnection bus)
@@ -68,11 +76,15 @@ void KwinScripting::load(const QString& name, const QString& source,
     // go only after answering the call that unloads it (it deletes the
     // script later): sent at once, the load was refused now and then, and
     // the script that reports windows never ran.
-    ask(scriptingCall("unloadScript", {name}), [this, file, name,
-                                                done = std::move(done)](const QDBusMessage&) {
+    ask(scriptingCall("unloadScript", {name}), [this, file, name, done = std::move(done)](
+                                                   const QDBusMessage& unloaded) {
+        if (const auto failure = callFailure(unloaded)) {
+            done(failure);
+            return;
+        }
         ask(scriptingCall("loadScript", {file, name}), [this, done](const QDBusMessage& loaded) {
-            if (loaded.type() != QDBusMessage::ReplyMessage) {
-                done(QString::fromStdString(describe(QDBusError(loaded))));
+            if (const auto failure = callFailure(loaded)) {
+                done(failure);
                 return;
             }
             // KWin answers -1 for a script it did not load.
@@ -80,12 +92,8 @@ void KwinScripting::load(const QString& name, const QString& source,
                 done(QStringLiteral("KWin refused the script"));
                 return;
             }
-            ask(scriptingCall("start", {}), [done](const QDBusMessage& started) {
-                if (started.type() != QDBusMessage::ReplyMessage)
-                    done(QString::fromStdString(describe(QDBusError(started))));
-                else
-                    done(std::nullopt);
-            });
+            ask(scriptingCall("start", {}),
+                [done](const QDBusMessage& started) { done(callFailure(started)); });
         });
     });
 }
