@@ -9,6 +9,9 @@
 #include "wayland_workspace.h"
 #include "workspace_contract.h"
 
+#include <QGuiApplication>
+#include <QRasterWindow>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -45,6 +48,37 @@ struct WaylandWorkspaceTraits {
 };
 
 INSTANTIATE_TYPED_TEST_SUITE_P(Sway, WorkspaceContract, WaylandWorkspaceTraits);
+
+// What Qt sends for the panel (the clipboard's new owner, say) waits for its
+// event loop, and sway may handle Wordlark's own connection first: the
+// target is asked back only once the panel has let the keyboard go, and when
+// sway gives it to another window then.
+TEST(WaylandWorkspaceTest, ATargetIsAskedBackOnceWordlarksWindowHasLetTheKeyboardGo)
+{
+    WaylandWorkspaceTraits traits;
+    ASSERT_TRUE(traits.ready());
+    const auto target = traits.openTarget("wordlark.target");
+    ASSERT_TRUE(spinUntil([&] { return traits.workspace.frontmostApplication().has_value(); }));
+    const TargetApplication targetWindow = *traits.workspace.frontmostApplication();
+    const auto bystander = traits.openTarget("wordlark.bystander");
+
+    const std::string panelId = "wordlark.panel";
+    QGuiApplication::setDesktopFileName(QString::fromStdString(panelId));
+    QRasterWindow panel;
+    panel.resize(300, 120);
+    panel.show();
+    ASSERT_TRUE(spinUntil([&] { return QGuiApplication::focusWindow() == &panel; }));
+    ASSERT_EQ(testSway().focusedAppId(), panelId);
+
+    ASSERT_TRUE(traits.workspace.activate(targetWindow));
+    spinFor(std::chrono::milliseconds(200));
+    EXPECT_EQ(testSway().focusedAppId(), panelId);
+
+    // Sway gives the keyboard back to the window before, the bystander.
+    panel.hide();
+    EXPECT_TRUE(spinUntil([&] { return traits.hasKeyboard(*target); }))
+        << testSway().focusedAppId() << " has the keyboard";
+}
 
 } // namespace
 } // namespace wordlark::test

@@ -3,7 +3,10 @@
 #include "wayland_display.h"
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 
+#include <QGuiApplication>
+#include <QWindow>
 #include <span>
+#include <utility>
 #include <wayland-client.h>
 
 namespace wordlark::wayland {
@@ -54,9 +57,15 @@ WaylandWorkspace::WaylandWorkspace(WaylandDisplay& display) : m_display(display)
         // The windows open now, with their states, before anyone asks.
         display.roundtrip();
     }
+    if (qGuiApp != nullptr)
+        m_focusChanges = QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged,
+                                          [this] { sendPendingActivation(); });
 }
 
-WaylandWorkspace::~WaylandWorkspace() = default;
+WaylandWorkspace::~WaylandWorkspace()
+{
+    QObject::disconnect(m_focusChanges);
+}
 
 void WaylandWorkspace::addToplevel(zwlr_foreign_toplevel_handle_v1* handle)
 {
@@ -98,6 +107,8 @@ void WaylandWorkspace::toplevelDone(Toplevel& toplevel)
         m_activeId = toplevel.id;
     else if (m_activeId == toplevel.id)
         m_activeId.reset();
+    if (becameActive && m_pendingActivation == toplevel.id)
+        m_pendingActivation.reset();
     if (becameActive)
         m_activations.notify(applicationOf(toplevel));
 }
@@ -143,12 +154,30 @@ bool WaylandWorkspace::isOpen(const TargetApplication& target)
 
 bool WaylandWorkspace::activate(const TargetApplication& target)
 {
-    Toplevel* toplevel = find(target.windowId);
-    if (toplevel == nullptr || m_display.seat() == nullptr)
+    if (find(target.windowId) == nullptr || m_display.seat() == nullptr)
         return false;
+    // Qt sends what its windows did last, the clipboard's new owner among
+    // it, only when its event loop next waits, and the compositor may handle
+    // this connection's requests first: a target given the keyboard before
+    // the compositor had the new clipboard pasted the old one (foot under
+    // sway, 3 pastes in 20 on a loaded machine, WAYLAND_DEBUG). Qt sees its
+    // windows let the keyboard go only once the compositor has handled what
+    // Qt sent before the panel went; the compositor gives the keyboard back
+    // itself as a rule, and then nothing needs asking.
+    m_pendingActivation = target.windowId;
+    sendPendingActivation();
+    return true;
+}
+
+void WaylandWorkspace::sendPendingActivation()
+{
+    if (!m_pendingActivation || QGuiApplication::focusWindow() != nullptr)
+        return;
+    const Toplevel* toplevel = find(*std::exchange(m_pendingActivation, std::nullopt));
+    if (toplevel == nullptr || toplevel->activated)
+        return;
     zwlr_foreign_toplevel_handle_v1_activate(toplevel->handle.get(), m_display.seat());
     m_display.flush();
-    return true;
 }
 
 bool WaylandWorkspace::reportsActivations()

@@ -3,6 +3,7 @@
 #include "own_windows.h"
 #include "workspace_port.h"
 
+#include <QMetaObject>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -41,6 +42,9 @@ private:
     void addToplevel(zwlr_foreign_toplevel_handle_v1* handle);
     void toplevelDone(Toplevel& toplevel);
     void removeToplevel(Toplevel& toplevel);
+    // Sends the activation asked for once none of Wordlark's windows holds
+    // the keyboard any more.
+    void sendPendingActivation();
     Toplevel* find(std::uint64_t windowId);
     static TargetApplication applicationOf(const Toplevel& toplevel);
 
@@ -48,7 +52,10 @@ private:
     std::map<std::uint64_t, std::unique_ptr<Toplevel>> m_toplevels;
     std::uint64_t m_nextId = firstForeignWindowId;
     std::optional<std::uint64_t> m_activeId;
+    // The window to activate once Wordlark's windows have let the keyboard go.
+    std::optional<std::uint64_t> m_pendingActivation;
     ObserverList<const TargetApplication&> m_activations;
+    QMetaObject::Connection m_focusChanges;
 };
 
 } // namespace wordlark::wayland
