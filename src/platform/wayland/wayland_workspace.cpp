@@ -174,7 +174,7 @@ void WaylandWorkspace::sendPendingActivation()
     if (!m_pendingActivation || QGuiApplication::focusWindow() != nullptr)
         return;
     const Toplevel* toplevel = find(*std::exchange(m_pendingActivation, std::nullopt));
-    if (toplevel == nullptr || toplevel->activated)
+    if (toplevel == nullptr)
         return;
     zwlr_foreign_toplevel_handle_v1_activate(toplevel->handle.get(), m_display.seat());
     m_display.flush();
