@@ -7,9 +7,9 @@
 //           under openbox and under sway also from the start of the command
 //           `wordlark --open` (spawned as a compositor's binding runs it)
 //           until then, beside the floor under that: `wordlark --version`
-//           from its start until it ended; under KWin also from the shortcut pressed until then,
-//           through KWin's global shortcuts, the desktop portal and its
-//           Activated signal;
+//           from its start until it ended; under KWin also from the
+//           shortcut pressed until then, through KWin's global shortcuts,
+//           the desktop portal and its Activated signal;
 //   Return  from the Return key (XTEST on X11, a virtual keyboard under sway,
 //           mutter's remote desktop service under mutter, fake input under
 //           KWin) until the prompt's text is in a Qt target
